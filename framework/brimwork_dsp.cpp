@@ -1,0 +1,114 @@
+#include "brimwork_dsp.h"
+#include "brimwork_platform.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace
+{
+// Window scales outside this range make unusable windows: half size is the
+// smallest that still reads, four times fills a 4K screen with the meter.
+constexpr double minimumUIScale = 0.5;
+constexpr double maximumUIScale = 4.0;
+
+// The settings are kept in their own file rather than in "<name>.settings":
+// JUCE's standalone wrapper stores its audio setup and plug-in state in a
+// file of that name in the same folder on Windows, and each PropertiesFile
+// rewrites the whole file from its own copy, so sharing one would lose keys.
+constexpr const char* settingsFileStem = "KelvoMeter";
+
+// Pending changes are written this long after the last one.
+constexpr int millisecondsBeforeSaving = 3000;
+} // namespace
+
+brimwork_dsp::brimwork_dsp (const BusesProperties& buses)
+    : juce::AudioProcessor (buses)
+{
+}
+
+brimwork_dsp::~brimwork_dsp() = default;
+
+void brimwork_dsp::initSettingsFile()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = settingsFileStem;
+    options.filenameSuffix = ".settings";
+    options.folderName = brimwork::userAppDataFolder().getChildFile (getName()).getFullPathName();
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = millisecondsBeforeSaving;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+
+    appProperties.setStorageParameters (options);
+
+    if (auto* settings = appProperties.getUserSettings(); settings->containsKey (uiScaleKey))
+        uiScale = boundedUIScale (settings->getDoubleValue (uiScaleKey, 0.0));
+}
+
+double brimwork_dsp::boundedUIScale (double scale) noexcept
+{
+    if (! std::isfinite (scale) || scale <= 0.0)
+        return -1.0;
+
+    return juce::jlimit (minimumUIScale, maximumUIScale, scale);
+}
+
+void brimwork_dsp::setUIScale (double scale)
+{
+    const auto bounded = boundedUIScale (scale);
+
+    if (bounded < 0.0)
+        return;
+
+    uiScale = bounded;
+    appProperties.getUserSettings()->setValue (uiScaleKey, juce::var (bounded));
+}
+
+void brimwork_dsp::logMessage (const juce::String& message)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const auto line = juce::String (now.getHours()) + ":"
+                      + juce::String (now.getMinutes()).paddedLeft ('0', 2) + ":"
+                      + juce::String (now.getSeconds()).paddedLeft ('0', 2) + " " + message;
+
+    logLines[(size_t) logHead] = line;
+    logHead = (logHead + 1) % logLength;
+
+    std::ostringstream text;
+
+    for (int i = 0; i < logLength; ++i)
+    {
+        if (i > 0)
+            text << "\n";
+
+        text << logLines[(size_t) ((logHead + i) % logLength)].toStdString();
+    }
+
+    const auto bytes = text.str();
+    const auto built = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+
+    const std::lock_guard<std::mutex> lock (logMutex);
+    logText = built;
+}
+
+juce::String brimwork_dsp::getLogText() const
+{
+    const std::lock_guard<std::mutex> lock (logMutex);
+    return logText;
+}
+
+void brimwork_dsp::addParameterListener (const juce::String& id)
+{
+    apvts->addParameterListener (id, this);
+    listenedParameterIds.push_back (id);
+}
+
+void brimwork_dsp::removeParameterListeners()
+{
+    for (const auto& id : listenedParameterIds)
+        if (apvts->getParameter (id) != nullptr)
+            apvts->removeParameterListener (id, this);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+#include <mutex>
+#include <vector>
+
+/** The in-house processor base: the per-user settings file, an undo manager,
+    a short in-memory log shown in the banner strip, and the bookkeeping of the
+    processor's own parameter listeners.
+
+    The derived processor points `apvts` at its parameter tree, calls
+    initSettingsFile() once from its constructor and implements parameterChanged().
+*/
+class brimwork_dsp : public juce::AudioProcessor,
+                     public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    /** Number of lines the log keeps. */
+    static constexpr int logLength = 20;
+
+    /** Settings key of the window scale. */
+    static constexpr const char* uiScaleKey = "UIScale";
+
+    /** Message thread. */
+    explicit brimwork_dsp (const BusesProperties& buses);
+    /** Message thread. */
+    ~brimwork_dsp() override;
+
+    /** Opens the per-user settings file and reads the stored window scale.
+        Message thread, once, from the derived constructor. */
+    void initSettingsFile();
+
+    /** Stores the window scale and writes it to the settings file (saved
+        3 s later or when the processor goes). Message thread. */
+    void setUIScale (double scale);
+
+    /** A scale from the settings file or a window, made safe to size windows
+        with: -1 (not chosen) for anything that is not a positive finite
+        number, else clamped to 0.5 .. 4. */
+    static double boundedUIScale (double scale) noexcept;
+
+    /** Adds a time-stamped line to the log ring and rebuilds logText.
+        Message thread (state loading). */
+    void logMessage (const juce::String& message);
+
+    /** A copy of logText, taken under logMutex. Any thread (the render thread
+        draws it). */
+    juce::String getLogText() const;
+
+    /** Registers this processor as listener of the parameter `id`. Message thread. */
+    void addParameterListener (const juce::String& id);
+
+    /** Removes every listener added with addParameterListener. Message thread. */
+    void removeParameterListeners();
+
+    juce::AudioProcessorValueTreeState* apvts = nullptr;
+    double uiScale = -1.0; // message thread only
+    juce::ApplicationProperties appProperties;
+    juce::UndoManager undoManager;
+    mutable std::mutex logMutex;
+    juce::String logText; // guarded by logMutex
+    std::array<juce::String, logLength> logLines;
+    int logHead = 0;
+    std::vector<juce::String> listenedParameterIds;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (brimwork_dsp)
+};

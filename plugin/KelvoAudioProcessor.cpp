@@ -1,0 +1,288 @@
+#include "KelvoAudioProcessor.h"
+#include "KelvoParameterText.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+// Built-in parameter ranges and defaults, in parameter order.
+constexpr float nominalMinimum = -24.0f, nominalMaximum = -6.0f;
+constexpr float speedMinimum = 1.0f, speedMaximum = 10.0f;
+
+struct ChannelLevel
+{
+    float sumOfSquares = 0.0f;
+    bool over = false;
+};
+
+/** One pass over a channel: the squares summed in sample order and the over
+    test. Non-finite samples (rare) are kept out of the sum and count as overs. */
+ChannelLevel measureChannel (const float* samples, int numSamples) noexcept
+{
+    ChannelLevel level;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = samples[i];
+        level.sumOfSquares += x * x;
+        level.over |= std::abs (static_cast<double> (x)) >= KelvoAudioProcessor::overThreshold;
+    }
+
+    if (! std::isfinite (level.sumOfSquares))
+    {
+        level = { 0.0f, true };
+
+        for (int i = 0; i < numSamples; ++i)
+            if (std::isfinite (samples[i]))
+                level.sumOfSquares += samples[i] * samples[i];
+
+        level.sumOfSquares = std::min (level.sumOfSquares, FLT_MAX);
+    }
+
+    return level;
+}
+
+/** One atomic read-modify-write; returns the new value. */
+float atomicAdd (std::atomic<float>& target, float amount) noexcept
+{
+    auto old = target.load (std::memory_order_relaxed);
+
+    while (! target.compare_exchange_weak (old, old + amount, std::memory_order_relaxed))
+    {
+    }
+
+    return old + amount;
+}
+
+void setFlag (std::atomic<bool>& flag, bool on) noexcept
+{
+    if (on)
+        flag.store (true, std::memory_order_relaxed);
+}
+} // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout KelvoAudioProcessor::createParameterLayout()
+{
+    // Parameter version hint of every id.
+    constexpr int versionHint = 1;
+    using juce::ParameterID;
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (std::make_unique<juce::AudioParameterInt> (
+        ParameterID { "nominal", versionHint }, "Nominal", static_cast<int> (nominalMinimum),
+        static_cast<int> (nominalMaximum), -18,
+        juce::AudioParameterIntAttributes()
+            .withStringFromValueFunction ([] (int value, int) { return KelvoParameterText::nominalToText (value); })
+            .withValueFromStringFunction ([] (const juce::String& text) { return KelvoParameterText::nominalFromText (text); })));
+
+    layout.add (std::make_unique<juce::AudioParameterInt> (ParameterID { "damping", versionHint }, "Rise speed",
+                                                           static_cast<int> (speedMinimum),
+                                                           static_cast<int> (speedMaximum), 3));
+
+    layout.add (std::make_unique<juce::AudioParameterInt> (ParameterID { "decay", versionHint }, "Decay speed",
+                                                           static_cast<int> (speedMinimum),
+                                                           static_cast<int> (speedMaximum), 5));
+
+    layout.add (std::make_unique<juce::AudioParameterBool> (
+        ParameterID { "stereo", versionHint }, "Stereo", false,
+        juce::AudioParameterBoolAttributes()
+            .withStringFromValueFunction ([] (bool on, int) { return KelvoParameterText::stereoToText (on); })
+            .withValueFromStringFunction ([] (const juce::String& text) { return KelvoParameterText::stereoFromText (text); })));
+
+    return layout;
+}
+
+KelvoAudioProcessor::KelvoAudioProcessor()
+    : brimwork_dsp (BusesProperties()
+                        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameterState (*this, &undoManager, "Parameters", createParameterLayout())
+{
+    apvts = &parameterState;
+
+    initSettingsFile();
+
+    const std::array<ParameterInfo, Preset::maxValues> table { {
+        { "Nominal", "nominal", nominalMinimum, nominalMaximum, 0.0f, ParameterInfo::numeric },
+        { "Rise speed", "damping", speedMinimum, speedMaximum, 0.0f, ParameterInfo::numeric },
+        { "Decay speed", "decay", speedMinimum, speedMaximum, 0.0f, ParameterInfo::numeric },
+        { "Stereo", "stereo", 0.0f, 1.0f, 0.0f, ParameterInfo::onOff },
+    } };
+
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        parameterInfos[i] = table[i];
+        parameterInfos[i].defaultValue = presets[0].values[i];
+    }
+
+    presets[0].name = "Default";
+    auto* settings = appProperties.getUserSettings();
+
+    for (size_t i = 0; i < parameterInfos.size(); ++i)
+    {
+        auto& info = parameterInfos[i];
+
+        if (settings->containsKey (info.id))
+        {
+            const auto saved = static_cast<float> (settings->getDoubleValue (info.id, 0.0));
+            info.defaultValue = saved;
+            presets[0].values[i] = saved;
+        }
+        else
+        {
+            presets[0].values[i] = info.minimum + (info.maximum - info.minimum) * parameterState.getParameter (info.id)->getValue();
+        }
+
+        addParameterListener (info.id);
+    }
+
+    for (int i = 1; i < numPrograms; ++i)
+    {
+        presets[(size_t) i] = presets[0];
+        presets[(size_t) i].name = "Program " + juce::String (i);
+    }
+}
+
+KelvoAudioProcessor::~KelvoAudioProcessor()
+{
+    removeParameterListeners();
+}
+
+const juce::String KelvoAudioProcessor::getName() const { return "Kelvo"; }
+void KelvoAudioProcessor::prepareToPlay (double, int) {}
+void KelvoAudioProcessor::releaseResources() {}
+double KelvoAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool KelvoAudioProcessor::acceptsMidi() const { return false; }
+bool KelvoAudioProcessor::producesMidi() const { return false; }
+bool KelvoAudioProcessor::isMidiEffect() const { return false; }
+bool KelvoAudioProcessor::hasEditor() const { return true; }
+
+juce::AudioProcessorEditor* KelvoAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool KelvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.inputBuses.isEmpty())
+        return false;
+
+    const auto input = layouts.getMainInputChannelSet();
+    const auto channels = input.size();
+
+    return layouts.getMainOutputChannelSet() == input && (channels == 1 || channels == 2);
+}
+
+void KelvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+
+    if (numChannels == 0 || numSamples == 0)
+        return;
+
+    const int numInputs = getTotalNumInputChannels();
+    const int measured = std::min ({ numInputs, numChannels, 2 });
+
+    std::array<float, 2> meanSquare {};
+    std::array<bool, 2> over {};
+
+    for (int c = 0; c < measured; ++c)
+    {
+        const auto level = measureChannel (buffer.getReadPointer (c), numSamples);
+        meanSquare[(size_t) c] = level.sumOfSquares / static_cast<float> (numSamples);
+        over[(size_t) c] = level.over;
+    }
+
+    if (juce::JUCEApplicationBase::isStandaloneApp())
+        buffer.clear();
+    else
+        for (int c = numInputs; c < std::min (getTotalNumOutputChannels(), numChannels); ++c)
+            buffer.clear (c, 0, numSamples);
+
+    blockCount.fetch_add (1, std::memory_order_relaxed);
+
+    if (numInputs == 1)
+    {
+        sumSquares[1].store (atomicAdd (sumSquares[0], meanSquare[0]), std::memory_order_relaxed);
+        setFlag (clipFlag[0], over[0]);
+        clipFlag[1].store (clipFlag[0].load (std::memory_order_relaxed), std::memory_order_relaxed);
+    }
+    else if (presets[(size_t) currentPreset.load (std::memory_order_relaxed)].values[3] > 0.5f)
+    {
+        atomicAdd (sumSquares[0], meanSquare[0]);
+        atomicAdd (sumSquares[1], meanSquare[1]);
+        setFlag (clipFlag[0], over[0]);
+        setFlag (clipFlag[1], over[1]);
+    }
+    else
+    {
+        atomicAdd (sumSquares[0], (meanSquare[0] + meanSquare[1]) * 0.5f);
+        setFlag (clipFlag[0], over[0] || over[1] || clipFlag[1].load (std::memory_order_relaxed));
+    }
+}
+
+void KelvoAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    for (int i = 0; i < numParameters; ++i)
+    {
+        if (parameterInfos[(size_t) i].id == parameterID)
+        {
+            presets[(size_t) currentPreset.load (std::memory_order_relaxed)].values[(size_t) i] = newValue;
+            return;
+        }
+    }
+}
+
+int KelvoAudioProcessor::getNumPrograms() { return numPrograms; }
+int KelvoAudioProcessor::getCurrentProgram() { return currentPreset; }
+
+bool KelvoAudioProcessor::isValidProgram (int index) noexcept
+{
+    return index >= 0 && index < numPrograms;
+}
+
+void KelvoAudioProcessor::setCurrentProgram (int index)
+{
+    if (index == currentPreset || ! isValidProgram (index))
+        return;
+
+    undoManager.beginNewTransaction ("Changed preset to " + presets[(size_t) index].name);
+    currentPreset = index;
+    pushPresetToParameters (index);
+}
+
+const juce::String KelvoAudioProcessor::getProgramName (int index)
+{
+    return isValidProgram (index) ? presets[(size_t) index].name : juce::String();
+}
+
+void KelvoAudioProcessor::changeProgramName (int index, const juce::String& newName)
+{
+    // One name is one line of the saved state: line breaks become spaces.
+    if (isValidProgram (index))
+        presets[(size_t) index].name = newName.replaceCharacters ("\r\n", "  ");
+}
+
+void KelvoAudioProcessor::pushPresetToParameters (int index)
+{
+    const auto& preset = presets[(size_t) index];
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto& info = parameterInfos[(size_t) i];
+        const auto normalised = info.normalise (preset.values[(size_t) i]);
+
+        if (auto* parameter = parameterState.getParameter (info.id))
+            parameter->setValueNotifyingHost (std::isnan (normalised) ? 0.0f : juce::jlimit (0.0f, 1.0f, normalised));
+    }
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KelvoAudioProcessor();
+}

@@ -1,0 +1,163 @@
+// Saved state of KelvoAudioProcessor: a line-based UTF-8 text, version 3,
+// with the older layouts 2 and 1 still read.
+
+#include "KelvoAudioProcessor.h"
+
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+/** Reads line after line; past the end it leaves the last read as it was
+    (empty after a final line feed), as std::getline does. */
+class LineReader
+{
+public:
+    explicit LineReader (const std::string& text) : stream (text) {}
+
+    const std::string& next()
+    {
+        std::getline (stream, line);
+        return line;
+    }
+
+    int nextInt()
+    {
+        try
+        {
+            return std::stoi (next());
+        }
+        catch (const std::invalid_argument&)
+        {
+            throw std::invalid_argument ("invalid stoi argument");
+        }
+        catch (const std::out_of_range&)
+        {
+            throw std::out_of_range ("stoi argument out of range");
+        }
+    }
+
+    float nextFloat()
+    {
+        try
+        {
+            return std::stof (next());
+        }
+        catch (const std::invalid_argument&)
+        {
+            throw std::invalid_argument ("invalid stof argument");
+        }
+        catch (const std::out_of_range&)
+        {
+            throw std::out_of_range ("stof argument out of range");
+        }
+    }
+
+private:
+    std::istringstream stream;
+    std::string line;
+};
+} // namespace
+
+void KelvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    std::ostringstream out;
+    out.imbue (std::locale::classic());
+
+    out << stateVersion << "\n"
+        << editorHeight.load() << "\n"
+        << settingsX.load() << "\n"
+        << settingsY.load() << "\n"
+        << (settingsOpen.load() ? 1 : 0) << "\n"
+        << currentPreset.load() << "\n";
+
+    for (int p = 0; p < getNumPrograms(); ++p)
+    {
+        const auto& preset = presets[(size_t) p];
+        out << preset.name.toStdString() << "\n";
+
+        for (int j = 0; j < numParameters; ++j)
+            out << preset.values[(size_t) j].load() << "\n";
+    }
+
+    const auto bytes = out.str();
+    juce::MemoryOutputStream stream (destData, false);
+    stream.writeString (juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size())));
+}
+
+void KelvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto text = juce::String::createStringFromData (data, sizeInBytes);
+
+    try
+    {
+        readState (text.toStdString());
+    }
+    catch (const char* message)
+    {
+        logMessage ("Error loading saved data: " + juce::String (message));
+    }
+    catch (const juce::String& message)
+    {
+        logMessage ("Error loading saved data: " + message);
+    }
+    catch (const std::exception& e)
+    {
+        logMessage ("Error loading saved data: " + juce::String (e.what()));
+    }
+    catch (...)
+    {
+        logMessage ("Error loading saved data");
+    }
+
+    pushPresetToParameters (currentPreset);
+}
+
+void KelvoAudioProcessor::readState (const std::string& text)
+{
+    LineReader lines (text);
+    const int version = lines.nextInt();
+
+    // Version 2 had no decay speed: it follows the rise speed.
+    constexpr size_t rise = 1, decay = 2;
+
+    if (version >= 2)
+    {
+        editorHeight = lines.nextInt();
+
+        if (version >= 3)
+        {
+            settingsX = lines.nextInt();
+            settingsY = lines.nextInt();
+            settingsOpen = static_cast<double> (lines.nextInt()) > 0.5;
+        }
+
+        const int index = lines.nextInt();
+
+        if (! isValidProgram (index))
+            throw std::out_of_range ("program index out of range");
+
+        currentPreset = index;
+
+        for (int p = 0; p < getNumPrograms(); ++p)
+        {
+            auto& preset = presets[(size_t) p];
+            const auto& name = lines.next();
+            preset.name = juce::String::fromUTF8 (name.data(), static_cast<int> (name.size()));
+
+            for (size_t j = 0; j < (size_t) numParameters; ++j)
+                preset.values[j] = (version < 3 && j == decay) ? preset.values[rise].load() : lines.nextFloat();
+        }
+    }
+    else
+    {
+        auto& preset = presets[(size_t) currentPreset.load()];
+
+        for (size_t j = 0; j < Preset::maxValues; ++j)
+            preset.values[j] = (j == decay) ? preset.values[rise].load() : lines.nextFloat();
+
+        editorHeight = lines.nextInt();
+    }
+}
