@@ -19,8 +19,14 @@ public:
     static_assert (std::atomic<T>::is_always_lock_free, "must be usable on the audio thread");
 
     Relaxed() noexcept = default;
-    Relaxed (T initial) noexcept : value (initial) {} // NOLINT: implicit on purpose
-    Relaxed (const Relaxed& other) noexcept : value (other.load()) {}
+    Relaxed (T initial) noexcept
+        : value (initial)
+    {
+    } // NOLINT: implicit on purpose
+    Relaxed (const Relaxed& other) noexcept
+        : value (other.load())
+    {
+    }
 
     Relaxed& operator= (const Relaxed& other) noexcept
     {

@@ -71,25 +71,20 @@ juce::AudioProcessorValueTreeState::ParameterLayout KelvoAudioProcessor::createP
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     layout.add (std::make_unique<juce::AudioParameterInt> (
-        ParameterID { "nominal", versionHint }, "Nominal", static_cast<int> (nominalMinimum),
-        static_cast<int> (nominalMaximum), -18,
-        juce::AudioParameterIntAttributes()
-            .withStringFromValueFunction ([] (int value, int) { return KelvoParameterText::nominalToText (value); })
-            .withValueFromStringFunction ([] (const juce::String& text) { return KelvoParameterText::nominalFromText (text); })));
+        ParameterID { "nominal", versionHint }, "Nominal", static_cast<int> (nominalMinimum), static_cast<int> (nominalMaximum), -18, juce::AudioParameterIntAttributes().withStringFromValueFunction ([] (int value, int)
+                                                                                                                                                                                                       { return KelvoParameterText::nominalToText (value); })
+                                                                                                                                          .withValueFromStringFunction ([] (const juce::String& text)
+                                                                                                                                                                        { return KelvoParameterText::nominalFromText (text); })));
 
-    layout.add (std::make_unique<juce::AudioParameterInt> (ParameterID { "damping", versionHint }, "Rise speed",
-                                                           static_cast<int> (speedMinimum),
-                                                           static_cast<int> (speedMaximum), 3));
+    layout.add (std::make_unique<juce::AudioParameterInt> (ParameterID { "damping", versionHint }, "Rise speed", static_cast<int> (speedMinimum), static_cast<int> (speedMaximum), 3));
 
-    layout.add (std::make_unique<juce::AudioParameterInt> (ParameterID { "decay", versionHint }, "Decay speed",
-                                                           static_cast<int> (speedMinimum),
-                                                           static_cast<int> (speedMaximum), 5));
+    layout.add (std::make_unique<juce::AudioParameterInt> (ParameterID { "decay", versionHint }, "Decay speed", static_cast<int> (speedMinimum), static_cast<int> (speedMaximum), 5));
 
     layout.add (std::make_unique<juce::AudioParameterBool> (
-        ParameterID { "stereo", versionHint }, "Stereo", false,
-        juce::AudioParameterBoolAttributes()
-            .withStringFromValueFunction ([] (bool on, int) { return KelvoParameterText::stereoToText (on); })
-            .withValueFromStringFunction ([] (const juce::String& text) { return KelvoParameterText::stereoFromText (text); })));
+        ParameterID { "stereo", versionHint }, "Stereo", false, juce::AudioParameterBoolAttributes().withStringFromValueFunction ([] (bool on, int)
+                                                                                                                                  { return KelvoParameterText::stereoToText (on); })
+                                                                    .withValueFromStringFunction ([] (const juce::String& text)
+                                                                                                  { return KelvoParameterText::stereoFromText (text); })));
 
     return layout;
 }
@@ -97,8 +92,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout KelvoAudioProcessor::createP
 KelvoAudioProcessor::KelvoAudioProcessor()
     : brimwork_dsp (BusesProperties()
                         .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameterState (*this, &undoManager, "Parameters", createParameterLayout())
+                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , parameterState (*this, &undoManager, "Parameters", createParameterLayout())
 {
     apvts = &parameterState;
 

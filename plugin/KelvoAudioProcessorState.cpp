@@ -15,7 +15,10 @@ namespace
 class LineReader
 {
 public:
-    explicit LineReader (const std::string& text) : stream (text) {}
+    explicit LineReader (const std::string& text)
+        : stream (text)
+    {
+    }
 
     const std::string& next()
     {

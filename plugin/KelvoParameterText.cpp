@@ -61,8 +61,7 @@ bool stereoFromText (const juce::String& text)
         bool on;
     };
 
-    static constexpr Hint hints[] = { { "s", true }, { "m", false }, { "n", true },
-                                      { "f", false }, { "1", true }, { "0", false } };
+    static constexpr Hint hints[] = { { "s", true }, { "m", false }, { "n", true }, { "f", false }, { "1", true }, { "0", false } };
 
     for (const auto& hint : hints)
         if (text.containsIgnoreCase (hint.letter))

@@ -13,8 +13,8 @@ class ScopedAppDataFolder
 {
 public:
     ScopedAppDataFolder()
-        : folder (juce::File::createTempFile ("kelvo-appdata")),
-          previous (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
+        : folder (juce::File::createTempFile ("kelvo-appdata"))
+        , previous (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
     {
         folder.createDirectory();
         setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);

@@ -1,0 +1,131 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+TEST (SettingsFile, FirstRunHasNoScaleAndBuiltInDefaults)
+{
+    ScopedAppDataFolder appData;
+    auto processor = makeProcessor();
+
+    EXPECT_EQ (processor->uiScale, -1.0);
+    EXPECT_EQ (processor->appProperties.getUserSettings()->getFile(), appData.settingsFile());
+    EXPECT_FLOAT_EQ (processor->presets[7].values[0], -18.0f);
+}
+
+TEST (SettingsFile, SavedDefaultsReachEverySlotButNotTheParameters)
+{
+    ScopedAppDataFolder appData;
+    juce::StringPairArray values;
+    values.set ("decay", "7");
+    values.set ("UIScale", "1.5");
+    appData.writeSettings (values);
+
+    auto processor = makeProcessor();
+
+    EXPECT_EQ (processor->uiScale, 1.5);
+    EXPECT_FLOAT_EQ (processor->parameterInfos[2].defaultValue, 7.0f);
+    EXPECT_FLOAT_EQ (processor->parameterInfos[1].defaultValue, 3.0f);
+
+    for (const auto& preset : processor->presets)
+    {
+        EXPECT_FLOAT_EQ (preset.values[2], 7.0f);
+        EXPECT_FLOAT_EQ (preset.values[1], 3.0f);
+    }
+
+    // The parameter itself still reads its layout default until a state or
+    // program change brings it in line.
+    EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 5.0f);
+}
+
+TEST (SettingsFile, KeysAreCaseSensitive)
+{
+    ScopedAppDataFolder appData;
+    juce::StringPairArray values;
+    values.set ("uiscale", "2");
+    values.set ("Decay", "9");
+    appData.writeSettings (values);
+
+    auto processor = makeProcessor();
+
+    EXPECT_EQ (processor->uiScale, -1.0);
+    EXPECT_FLOAT_EQ (processor->parameterInfos[2].defaultValue, 5.0f);
+}
+
+TEST (SettingsFile, StoredScaleIsBounded)
+{
+    const std::pair<const char*, double> cases[] = {
+        { "1.25", 1.25 },
+        { "0", -1.0 },
+        { "-2", -1.0 },
+        { "abc", -1.0 },
+        { "nan", -1.0 },
+        { "inf", -1.0 },
+        { "0.1", 0.5 },
+        { "1e300", 4.0 },
+        { "4", 4.0 },
+        { "0.5", 0.5 },
+    };
+
+    for (const auto& [text, expected] : cases)
+    {
+        ScopedAppDataFolder appData;
+        juce::StringPairArray values;
+        values.set ("UIScale", text);
+        appData.writeSettings (values);
+
+        EXPECT_EQ (makeProcessor()->uiScale, expected) << text;
+    }
+}
+
+TEST (SettingsFile, SetUIScaleIsWrittenWhenTheProcessorCloses)
+{
+    ScopedAppDataFolder appData;
+    makeProcessor()->setUIScale (2.0);
+
+    juce::PropertiesFile::Options options;
+    juce::PropertiesFile file (appData.settingsFile(), options);
+    EXPECT_EQ (file.getDoubleValue ("UIScale"), 2.0);
+    EXPECT_EQ (makeProcessor()->uiScale, 2.0);
+
+    // Nonsense from a caller does not replace a good scale.
+    auto processor = makeProcessor();
+    processor->setUIScale (std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ (processor->uiScale, 2.0);
+}
+
+// JUCE's standalone wrapper keeps its own settings file ("<name>.settings" in
+// the application's folder on Windows); both sides writing must keep every key.
+TEST (SettingsFile, StandaloneWrapperAndProcessorKeepEachOthersKeys)
+{
+    ScopedAppDataFolder appData;
+
+    // Where the wrapper puts its file on Windows: <app data>/Kelvo/Kelvo.settings.
+    juce::PropertiesFile::Options wrapperOptions;
+    wrapperOptions.applicationName = "Kelvo";
+    wrapperOptions.filenameSuffix = ".settings";
+    wrapperOptions.folderName = appData.folder.getChildFile ("Kelvo").getFullPathName();
+    wrapperOptions.storageFormat = juce::PropertiesFile::storeAsXML;
+
+    {
+        juce::PropertiesFile wrapper (wrapperOptions);
+        auto processor = makeProcessor();
+
+        processor->setUIScale (1.5);
+        processor->appProperties.getUserSettings()->setValue ("decay", 8.0);
+        wrapper.setValue ("audioSetup", "<DEVICESETUP/>");
+        ASSERT_TRUE (wrapper.saveIfNeeded());
+        ASSERT_TRUE (processor->appProperties.saveIfNeeded());
+        wrapper.setValue ("filterState", "abc");
+        ASSERT_TRUE (wrapper.saveIfNeeded());
+    }
+
+    juce::PropertiesFile wrapper (wrapperOptions);
+    EXPECT_EQ (wrapper.getValue ("audioSetup"), "<DEVICESETUP/>");
+    EXPECT_EQ (wrapper.getValue ("filterState"), "abc");
+
+    auto processor = makeProcessor();
+    EXPECT_EQ (processor->uiScale, 1.5);
+    EXPECT_FLOAT_EQ (processor->parameterInfos[2].defaultValue, 8.0f);
+}

@@ -1,0 +1,322 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock stateOf (KelvoAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void load (KelvoAudioProcessor& processor, const std::string& text)
+{
+    processor.setStateInformation (text.data(), (int) text.size());
+}
+
+/** The log split at every line feed, empty lines included. */
+juce::StringArray logLines (const KelvoAudioProcessor& processor)
+{
+    juce::StringArray lines;
+    auto rest = processor.getLogText();
+
+    for (auto end = rest.indexOfChar ('\n'); end >= 0; end = rest.indexOfChar ('\n'))
+    {
+        lines.add (rest.substring (0, end));
+        rest = rest.substring (end + 1);
+    }
+
+    lines.add (rest);
+    return lines;
+}
+
+/** A version-3 state text: the default slots with a few changes. */
+std::string versionThreeState (const std::string& current = "2")
+{
+    std::string text = "3\n412\n100\n-50\n1\n" + current + "\n";
+
+    for (int p = 0; p < 20; ++p)
+        text += "Slot " + std::to_string (p) + "\n-" + std::to_string (6 + p % 10) + "\n2\n" + std::to_string (1 + p % 10) + "\n" + (p % 2 ? "1" : "0") + "\n";
+
+    return text;
+}
+} // namespace
+
+TEST (State, DefaultStateBytes)
+{
+    ScopedAppDataFolder appData;
+    auto processor = makeProcessor();
+    const auto block = stateOf (*processor);
+
+    ASSERT_GT (block.getSize(), 0u);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    EXPECT_EQ (bytes[block.getSize() - 1], '\0');
+
+    const std::string text (bytes, block.getSize() - 1);
+    EXPECT_EQ (text.find ('\0'), std::string::npos);
+    EXPECT_EQ (text.find ('\r'), std::string::npos);
+    ASSERT_EQ (text.back(), '\n');
+
+    std::string expected = "3\n300\n-999\n-999\n0\n0\n";
+    for (int p = 0; p < 20; ++p)
+        expected += (p == 0 ? std::string ("Default") : "Program " + std::to_string (p)) + "\n-18\n3\n5\n0\n";
+
+    EXPECT_EQ (text, expected);
+    EXPECT_EQ (std::count (text.begin(), text.end(), '\n'), 106);
+}
+
+TEST (State, ValuesUseStreamFormatting)
+{
+    ScopedAppDataFolder appData;
+    auto processor = makeProcessor();
+    processor->presets[0].values[0] = 0.5f;
+    processor->presets[0].values[1] = 1e-05f;
+    processor->presets[0].values[2] = 123456789.0f;
+
+    const auto text = stateOf (*processor).toString();
+    EXPECT_TRUE (text.contains ("\nDefault\n0.5\n1e-05\n1.23457e+08\n0\n"));
+}
+
+TEST (State, RoundTripIntoASecondProcessor)
+{
+    ScopedAppDataFolder appData;
+    auto source = makeProcessor();
+    source->editorHeight = 421;
+    source->settingsX = 12;
+    source->settingsY = 34;
+    source->settingsOpen = true;
+
+    for (int p = 0; p < 20; ++p)
+    {
+        source->changeProgramName (p, juce::String::fromUTF8 (u8"Prog \u00e9\u266b ") + juce::String (p));
+        source->presets[(size_t) p].values = { -6.0f - (float) p, 1.0f + (float) (p % 10), 10.0f - (float) (p % 10), (float) (p % 2) };
+    }
+
+    source->setCurrentProgram (7);
+    const auto block = stateOf (*source);
+
+    auto target = makeProcessor();
+    target->setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ (target->getCurrentProgram(), 7);
+    EXPECT_EQ (target->editorHeight.load(), 421);
+    EXPECT_EQ (target->settingsX.load(), 12);
+    EXPECT_EQ (target->settingsY.load(), 34);
+    EXPECT_TRUE (target->settingsOpen.load());
+
+    for (size_t p = 0; p < 20; ++p)
+    {
+        EXPECT_EQ (target->presets[p].name, source->presets[p].name);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ (target->presets[p].values[i].load(), source->presets[p].values[i].load()) << p << " " << i;
+    }
+
+    const char* ids[] = { "nominal", "damping", "decay", "stereo" };
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ (parameterValue (*target, ids[i]), source->presets[7].values[i]);
+
+    EXPECT_EQ (target->getLogText(), "");
+    EXPECT_EQ (stateOf (*target), block);
+}
+
+TEST (State, VersionTwoTakesDecayFromRise)
+{
+    ScopedAppDataFolder appData;
+    auto processor = makeProcessor();
+    processor->settingsX = 5;
+    processor->settingsY = 6;
+
+    std::string text = "2\n350\n1\n";
+    for (int p = 0; p < 20; ++p)
+        text += "Old " + std::to_string (p) + "\n-" + std::to_string (10 + p % 10) + "\n" + std::to_string (1 + p % 10) + "\n" + (p == 1 ? "1" : "0") + "\n";
+
+    load (*processor, text);
+
+    EXPECT_EQ (processor->getLogText(), "");
+    EXPECT_EQ (processor->editorHeight.load(), 350);
+    EXPECT_EQ (processor->getCurrentProgram(), 1);
+    EXPECT_EQ (processor->settingsX.load(), 5);
+    EXPECT_EQ (processor->settingsY.load(), 6);
+
+    for (size_t p = 0; p < 20; ++p)
+    {
+        EXPECT_EQ (processor->presets[p].name, "Old " + juce::String ((int) p));
+        EXPECT_EQ (processor->presets[p].values[0].load(), -(10.0f + (float) (p % 10)));
+        EXPECT_EQ (processor->presets[p].values[1].load(), 1.0f + (float) (p % 10));
+        EXPECT_EQ (processor->presets[p].values[2].load(), processor->presets[p].values[1].load());
+    }
+
+    EXPECT_FLOAT_EQ (parameterValue (*processor, "stereo"), 1.0f);
+    EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 2.0f);
+}
+
+TEST (State, VersionOneChangesOnlyTheCurrentSlotAndHeight)
+{
+    ScopedAppDataFolder appData;
+    auto processor = makeProcessor();
+    processor->setCurrentProgram (3);
+
+    for (const char* version : { "1", "0", "-4" })
+    {
+        load (*processor, std::string (version) + "\n-12\n7\n1\n280\n");
+
+        EXPECT_EQ (processor->getLogText(), "") << version;
+        EXPECT_EQ (processor->editorHeight.load(), 280);
+        EXPECT_EQ (processor->getCurrentProgram(), 3);
+        EXPECT_EQ (processor->presets[3].values[0].load(), -12.0f);
+        EXPECT_EQ (processor->presets[3].values[1].load(), 7.0f);
+        EXPECT_EQ (processor->presets[3].values[2].load(), 7.0f);
+        EXPECT_EQ (processor->presets[3].values[3].load(), 1.0f);
+        EXPECT_EQ (processor->presets[2].values[0].load(), -18.0f);
+        EXPECT_FLOAT_EQ (parameterValue (*processor, "nominal"), -12.0f);
+    }
+}
+
+TEST (State, HigherVersionsReadAsThreeAndOpenFlagThreshold)
+{
+    ScopedAppDataFolder appData;
+
+    const std::pair<const char*, bool> cases[] = { { "2", true }, { "1", true }, { "0", false }, { "-1", false } };
+
+    for (const auto& [line, open] : cases)
+    {
+        auto processor = makeProcessor();
+        auto text = versionThreeState();
+        text.replace (0, 1, "7"); // a newer version reads as version 3
+        text.replace (text.find ("\n1\n2\n"), 3, std::string ("\n") + line + "\n");
+        load (*processor, text);
+
+        EXPECT_EQ (processor->getLogText(), "") << line;
+        EXPECT_EQ (processor->settingsOpen.load(), open) << line;
+        EXPECT_EQ (processor->presets[19].name, "Slot 19");
+    }
+}
+
+TEST (State, NamesKeepACarriageReturnAndLineBreaksNeverShiftLines)
+{
+    ScopedAppDataFolder appData;
+    auto processor = makeProcessor();
+
+    auto text = versionThreeState();
+    text.replace (text.find ("Slot 4\n"), 7, "Slot 4\r\n");
+    load (*processor, text);
+    EXPECT_EQ (processor->presets[4].name, "Slot 4\r");
+
+    processor->changeProgramName (5, "two\nlines\rhere");
+    EXPECT_EQ (processor->presets[5].name, "two lines here");
+
+    const auto block = stateOf (*processor);
+    auto copy = makeProcessor();
+    copy->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (copy->getLogText(), "");
+
+    for (size_t p = 0; p < 20; ++p)
+        EXPECT_EQ (copy->presets[p].name, processor->presets[p].name);
+}
+
+TEST (State, TruncatedAndBrokenStates)
+{
+    ScopedAppDataFolder appData;
+
+    struct Case
+    {
+        std::string what, text, message;
+    };
+
+    const auto full = versionThreeState();
+    const auto cutInSlotThree = full.substr (0, full.find ("Slot 3\n") + 7 + 3); // name and one value
+
+    const Case cases[] = {
+        { "empty", "", "invalid stoi argument" },
+        { "truncated in slot 3", cutInSlotThree, "invalid stof argument" },
+        { "letters for a height", "3\nabc\n", "invalid stoi argument" },
+        { "huge integer", "3\n99999999999\n", "stoi argument out of range" },
+        { "huge float", "1\n1e99\n", "stof argument out of range" },
+        { "program 20", "3\n300\n-999\n-999\n0\n20\n", "program index out of range" },
+        { "program -1", "3\n300\n-999\n-999\n0\n-1\n", "program index out of range" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto processor = makeProcessor();
+        load (*processor, c.text);
+        const auto lines = logLines (*processor);
+        ASSERT_EQ (lines.size(), 20) << c.what;
+        EXPECT_TRUE (lines[19].matchesWildcard ("*:??:?? Error loading saved data: " + juce::String (c.message), false))
+            << c.what << ": " << lines[19];
+    }
+
+    // What was read before the error stays; the rest keeps its old value.
+    auto processor = makeProcessor();
+    load (*processor, cutInSlotThree);
+    EXPECT_EQ (processor->editorHeight.load(), 412);
+    EXPECT_EQ (processor->getCurrentProgram(), 2);
+    EXPECT_EQ (processor->presets[2].name, "Slot 2");
+    EXPECT_EQ (processor->presets[3].name, "Slot 3");
+    EXPECT_EQ (processor->presets[3].values[0].load(), -9.0f);
+    EXPECT_EQ (processor->presets[3].values[1].load(), 3.0f); // not read: old value
+    EXPECT_EQ (processor->presets[4].name, "Program 4");
+    EXPECT_FLOAT_EQ (parameterValue (*processor, "nominal"), -8.0f); // slot 2 was pushed
+
+    // An out-of-range program index is rejected before it is used.
+    auto other = makeProcessor();
+    load (*other, "3\n333\n1\n2\n0\n25\nX\n");
+    EXPECT_EQ (other->editorHeight.load(), 333);
+    EXPECT_EQ (other->getCurrentProgram(), 0);
+    EXPECT_EQ (other->presets[0].name, "Default");
+}
+
+TEST (State, EmptyStateChangesOnlyTheParameters)
+{
+    ScopedAppDataFolder appData;
+    juce::StringPairArray defaults;
+    defaults.set ("decay", "8");
+    appData.writeSettings (defaults);
+
+    auto processor = makeProcessor();
+    EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 5.0f);
+
+    processor->setStateInformation (nullptr, 0);
+
+    EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 8.0f); // set from the current slot
+    EXPECT_EQ (processor->editorHeight.load(), 300);
+    EXPECT_EQ (logLines (*processor).size(), 20);
+}
+
+TEST (State, LogRingAfterFiveErrors)
+{
+    ScopedAppDataFolder appData;
+    auto processor = makeProcessor();
+
+    for (int i = 0; i < 5; ++i)
+        load (*processor, "3\n" + std::string (i % 2 ? "x" : "") + "\n");
+
+    const auto lines = logLines (*processor);
+    ASSERT_EQ (lines.size(), 20);
+
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ (lines[i], "") << i;
+
+    for (int i = 15; i < 20; ++i)
+        EXPECT_TRUE (lines[i].matchesWildcard ("*:??:?? Error loading saved data: invalid stoi argument", false)) << lines[i];
+
+    // The time is H:MM:SS on the 24-hour clock, without a leading zero on the hour.
+    const auto time = lines[19].upToFirstOccurrenceOf (" ", false, false);
+    const auto parts = juce::StringArray::fromTokens (time, ":", "");
+    ASSERT_EQ (parts.size(), 3);
+    EXPECT_FALSE (parts[0].startsWith ("0") && parts[0].length() > 1);
+    EXPECT_LT (parts[0].getIntValue(), 24);
+    EXPECT_EQ (parts[1].length(), 2);
+    EXPECT_EQ (parts[2].length(), 2);
+
+    // Twenty-one more messages: the oldest lines drop out of the ring.
+    for (int i = 0; i < 21; ++i)
+        processor->logMessage ("m" + juce::String (i));
+
+    const auto later = logLines (*processor);
+    ASSERT_EQ (later.size(), 20);
+    EXPECT_TRUE (later[0].endsWith (" m1"));
+    EXPECT_TRUE (later[19].endsWith (" m20"));
+}
