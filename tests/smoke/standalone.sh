@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Smoke test of the standalone application on a private HOME: it must show its
+# window and keep running, once with no audio device at all and once playing
+# through a JACK server with the dummy backend.
+# Usage: standalone.sh path/to/Kelvo   (needs a display with a window manager)
+set -u
+app=$1
+
+if [ -z "${DISPLAY:-}" ]; then
+    echo "no display: run under xvfb-run with a window manager"
+    exit 77 # CTest's skip code
+fi
+
+work=$(mktemp -d)
+server="kelvo-smoke-$$"
+app_pid=""
+jack_pid=""
+passed=0
+failed=0
+
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "PASS: $what"
+        passed=$((passed + 1))
+    else
+        echo "FAIL: $what"
+        failed=$((failed + 1))
+    fi
+}
+
+window_shown() {
+    for _ in $(seq 1 150); do
+        xwininfo -root -tree 2>/dev/null | grep -q '"Kelvo"' && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+alive_for() {
+    sleep "$1"
+    kill -0 "$app_pid" 2>/dev/null
+}
+
+stops_cleanly() {
+    kill -TERM "$app_pid" 2>/dev/null
+    for _ in $(seq 1 50); do
+        kill -0 "$app_pid" 2>/dev/null || { wait "$app_pid"; local status=$?; app_pid=""; [ "$status" -lt 128 ] || [ "$status" -eq 143 ]; return; }
+        sleep 0.1
+    done
+    return 1
+}
+
+jack_client_present() {
+    for _ in $(seq 1 50); do
+        JACK_DEFAULT_SERVER=$server jack_lsp 2>/dev/null | grep -q '^Kelvo:' && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# 1. No sound card and no JACK server: the application runs without audio.
+mkdir -p "$work/quiet"
+HOME="$work/quiet" JACK_NO_START_SERVER=1 JACK_DEFAULT_SERVER="$server-none" "$app" >"$work/quiet.log" 2>&1 &
+app_pid=$!
+check "window shown without an audio device" window_shown
+check "still running after 3 s without an audio device" alive_for 3
+check "stops cleanly without an audio device" stops_cleanly
+
+# 2. A JACK server with the dummy backend (a real, paced device).
+jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+jack_pid=$!
+JACK_DEFAULT_SERVER=$server jack_wait -w -t 10 >/dev/null 2>&1
+
+mkdir -p "$work/jack/.config"
+cat >"$work/jack/.config/Kelvo.settings" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
+                 audioDeviceRate="48000.0" audioDeviceBufferSize="512"/>
+  </VALUE>
+  <VALUE name="shouldMuteInput" val="0"/>
+</PROPERTIES>
+XML
+
+HOME="$work/jack" JACK_NO_START_SERVER=1 JACK_DEFAULT_SERVER=$server "$app" >"$work/jack.log" 2>&1 &
+app_pid=$!
+check "window shown with a JACK dummy server" window_shown
+check "audio client registered with the JACK server" jack_client_present
+check "still running after 3 s with JACK" alive_for 3
+check "stops cleanly with JACK" stops_cleanly
+
+echo "$passed passed, $failed failed"
+if [ "$failed" -ne 0 ]; then
+    echo "--- application output"; cat "$work"/quiet.log "$work"/jack.log
+    echo "--- jackd output"; cat "$work/jackd.log"
+    exit 1
+fi
