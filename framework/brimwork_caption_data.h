@@ -6,5 +6,5 @@
 namespace brimwork
 {
 extern const unsigned char captionPng[];
-extern const int captionPngSize; // 4602 bytes
+extern const int captionPngSize; // 4807 bytes
 } // namespace brimwork

@@ -6,5 +6,5 @@
 namespace brimwork
 {
 extern const unsigned char fontPng[];
-extern const int fontPngSize; // 1831 bytes
+extern const int fontPngSize; // 1893 bytes
 } // namespace brimwork

@@ -204,16 +204,16 @@ TEST (Artwork, EveryScaleMarkIsInkedWhereTheShaderPointsTheNeedle)
                         markRadius = r;
                 ASSERT_GT (markRadius, 0.0f);
 
-                // The mark's darkest line lies on the angle, within a pixel.
-                float darkest = 0;
-                int least = 256;
-                for (float a = -0.012f; a <= 0.012f; a += 0.0005f)
-                    if (const auto ink = inkAt (atlas, face, row, angle + a, markRadius + 4.0f); ink < least)
-                    {
-                        least = ink;
-                        darkest = a;
-                    }
-                EXPECT_LT (std::abs (darkest) * (markRadius + 4.0f), 1.5f);
+                // The mark's ink is centred on the angle, within a pixel.
+                float weighted = 0, weight = 0;
+                for (float a = -0.015f; a <= 0.015f; a += 0.0005f)
+                {
+                    const auto darkness = (float) (255 - inkAt (atlas, face, row, angle + a, markRadius + 4.0f));
+                    weighted += darkness * a;
+                    weight += darkness;
+                }
+                const auto darkest = weighted / weight;
+                EXPECT_LT (std::abs (darkest) * (markRadius + 4.0f), 1.0f);
             }
 }
 
@@ -273,20 +273,25 @@ TEST (Artwork, NeedleAndShadowPicturesSitInTheNeedleColumn)
     // White core, coloured fringes: red leads on the left, blue on the right.
     const auto core = atlas.getPixelAt (centre, 300);
     EXPECT_GT (std::min ({ core.getRed(), core.getGreen(), core.getBlue() }), 200);
-    EXPECT_GT (atlas.getPixelAt (centre - 2, 300).getRed(), atlas.getPixelAt (centre - 2, 300).getBlue());
+    EXPECT_GT (atlas.getPixelAt (centre - 1, 300).getRed(), atlas.getPixelAt (centre - 1, 300).getBlue());
     EXPECT_GT (atlas.getPixelAt (centre + 1, 300).getBlue(), atlas.getPixelAt (centre + 1, 300).getRed());
 
     // Shadow: grey, at most about 0.53, about 33 pixels wide.
-    const auto shadowRow = cellHeight + 300;
-    int peak = 0, wide = 0;
-    for (int x = needleColumnX; x < atlas.getWidth(); ++x)
-    {
-        const auto c = atlas.getPixelAt (x, shadowRow);
-        EXPECT_TRUE (c.getRed() == c.getGreen() && c.getGreen() == c.getBlue());
-        peak = std::max (peak, (int) c.getRed());
-        wide += c.getRed() > 6; // above about 2 % of the peak
-    }
+    int peak = 0;
+    for (int y = cellHeight; y < 2 * cellHeight; ++y)
+        for (int x = needleColumnX; x < atlas.getWidth(); ++x)
+        {
+            const auto c = atlas.getPixelAt (x, y);
+            EXPECT_TRUE (c.getRed() == c.getGreen() && c.getGreen() == c.getBlue());
+            peak = std::max (peak, (int) c.getRed());
+        }
     EXPECT_NEAR (peak, 0.53 * 255, 3);
+
+    const auto shadowRow = cellHeight + 300;
+    const auto rowPeak = atlas.getPixelAt (centre, shadowRow).getRed();
+    int wide = 0;
+    for (int x = needleColumnX; x < atlas.getWidth(); ++x)
+        wide += atlas.getPixelAt (x, shadowRow).getRed() * 50 > rowPeak; // above 2 % of the row's peak
     EXPECT_NEAR (wide, 33, 4);
 }
 

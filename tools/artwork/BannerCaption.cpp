@@ -7,8 +7,8 @@ namespace
 {
 constexpr int topRow = 4, bottomRow = 18;     // the rows text may use
 constexpr int redLevels = 17, greenLevels = 15; // 17 x 15 = 255 palette entries
-constexpr float baseline = 15.0f;             // puts accents at row 4 and descenders at row 18
-constexpr float textHeight = 16.5f;           // JUCE height of the italic sans
+constexpr float baseline = 15.6f;             // puts accents at row 4 and descenders at row 18
+constexpr float textHeight = 17.6f;           // JUCE height of the italic sans
 constexpr float starRadius = 5.4f;            // fits a star into 11 columns
 
 /** Draws `text` in the caption's italic, stretched or squeezed a little so its

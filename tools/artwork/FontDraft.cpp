@@ -204,7 +204,7 @@ Cell outlineGlyph (juce::juce_wchar c, bool filled)
     const auto map = [&] (float x, float y)
     {
         auto fy = -y / em;
-        auto row = tall ? 14.0f + fy * 14.0f / (-bounds.getY() / em) : rowFor (fy, linear);
+        auto row = tall ? 14.0f - fy * 14.0f / (-bounds.getY() / em) : rowFor (fy, linear);
         return juce::Point<float> (x / em / 0.602f * 7.0f * over, row * over); // advance 0.602 em onto columns 0-6
     };
     for (juce::Path::Iterator it (outline); it.next();)
