@@ -42,7 +42,8 @@ struct PngFacts
     explicit PngFacts (const juce::MemoryBlock& file)
     {
         const auto* b = static_cast<const juce::uint8*> (file.getData());
-        const auto bigEndian = [b] (size_t at) { return (juce::uint32) (b[at] << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3]); };
+        const auto bigEndian = [b] (size_t at)
+        { return (juce::uint32) (b[at] << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3]); };
         for (size_t at = 8; at + 12 <= file.getSize();) // after the 8-byte signature
         {
             const auto length = bigEndian (at);
@@ -78,8 +79,8 @@ struct Face
 {
     const char* name;
     int column;
-    float pivotU;         // across the face, 0..1
-    float pivotDepth;     // below the cell, in face heights
+    float pivotU; // across the face, 0..1
+    float pivotDepth; // below the cell, in face heights
     float radiansPerValue; // needle angle = (value - 0.5) * radiansPerValue
     int windowFirst, windowLast; // id-map window columns within the cell
 };
@@ -112,8 +113,11 @@ TEST (Artwork, PngFormatsAreTheOnesTheLoadersExpect)
         int paletteEntries; // 0: no palette, -1: a palette of any size
     };
     const Expected table[] = {
-        { "map.png", 2875, 1900, 8, 2, 0 },   { "tile.png", 128, 128, 8, 3, -1 }, { "credits.png", 148, 46, 8, 3, 4 },
-        { "caption.png", 494, 21, 8, 3, 255 }, { "font.png", 128, 256, 1, 0, 0 },
+        { "map.png", 2875, 1900, 8, 2, 0 },
+        { "tile.png", 128, 128, 8, 3, -1 },
+        { "credits.png", 148, 46, 8, 3, 4 },
+        { "caption.png", 494, 21, 8, 3, 255 },
+        { "font.png", 128, 256, 1, 0, 0 },
     };
 
     for (const auto& expected : table)
@@ -174,10 +178,8 @@ TEST (Artwork, TileRepeatsWithoutSeams)
     for (int i = 0; i < size; ++i)
         for (int j = 0; j + 1 < size; ++j)
         {
-            inner = std::max ({ inner, std::abs (luminance (tile.getPixelAt (j, i)) - luminance (tile.getPixelAt (j + 1, i))),
-                                std::abs (luminance (tile.getPixelAt (i, j)) - luminance (tile.getPixelAt (i, j + 1))) });
-            seam = std::max ({ seam, std::abs (luminance (tile.getPixelAt (size - 1, i)) - luminance (tile.getPixelAt (0, i))),
-                               std::abs (luminance (tile.getPixelAt (i, size - 1)) - luminance (tile.getPixelAt (i, 0))) });
+            inner = std::max ({ inner, std::abs (luminance (tile.getPixelAt (j, i)) - luminance (tile.getPixelAt (j + 1, i))), std::abs (luminance (tile.getPixelAt (i, j)) - luminance (tile.getPixelAt (i, j + 1))) });
+            seam = std::max ({ seam, std::abs (luminance (tile.getPixelAt (size - 1, i)) - luminance (tile.getPixelAt (0, i))), std::abs (luminance (tile.getPixelAt (i, size - 1)) - luminance (tile.getPixelAt (i, 0))) });
         }
     EXPECT_GT (inner, 0);
     EXPECT_LE (seam, inner);
@@ -326,8 +328,7 @@ TEST (Artwork, BuiltInFontKeepsItsMetrics)
         char glyph;
         int firstRow, lastRow;
     };
-    const Extent extents[] = { { 'H', 1, 13 }, { 'E', 1, 13 }, { 'x', 3, 13 }, { 'o', 3, 13 },
-                               { 'h', 0, 13 }, { 'd', 0, 13 }, { 'p', 3, 15 }, { 'g', 3, 15 } };
+    const Extent extents[] = { { 'H', 1, 13 }, { 'E', 1, 13 }, { 'x', 3, 13 }, { 'o', 3, 13 }, { 'h', 0, 13 }, { 'd', 0, 13 }, { 'p', 3, 15 }, { 'g', 3, 15 } };
     for (const auto& e : extents)
         EXPECT_EQ (inkRows (e.glyph), std::make_pair (e.firstRow, e.lastRow)) << e.glyph;
 
@@ -374,7 +375,8 @@ TEST (Artwork, CaptionKeepsItsLayoutColumns)
     EXPECT_EQ (lastGreen, 492);
     for (int x = 0; x < caption.getWidth(); ++x)
     {
-        const auto inSpan = std::any_of (std::begin (redSpans), std::end (redSpans), [x] (Span s) { return x >= s.first && x <= s.last; });
+        const auto inSpan = std::any_of (std::begin (redSpans), std::end (redSpans), [x] (Span s)
+                                         { return x >= s.first && x <= s.last; });
         if (! inSpan)
         {
             EXPECT_EQ (redInk[(size_t) x], 0) << "column " << x;

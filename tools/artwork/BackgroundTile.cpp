@@ -7,8 +7,8 @@
 namespace
 {
 const juce::Colour base (99, 99, 156); // the settings window's base colour
-constexpr int levels = 33;             // shades of the emboss, odd so the base is one of them
-constexpr float depth = 0.16f;         // brightness change at the emboss's strongest
+constexpr int levels = 33; // shades of the emboss, odd so the base is one of them
+constexpr float depth = 0.16f; // brightness change at the emboss's strongest
 
 /** The emblem: a dial arc with five marks and a needle, drawn as height. */
 void drawEmblem (juce::Graphics& g, juce::Point<float> pivot, float radius)
@@ -44,7 +44,8 @@ juce::MemoryBlock BackgroundTile::png()
             }
     }
 
-    const auto at = [&] (int x, int y) { return height.getPixelAt ((x + size) % size, (y + size) % size).getFloatAlpha(); };
+    const auto at = [&] (int x, int y)
+    { return height.getPixelAt ((x + size) % size, (y + size) % size).getFloatAlpha(); };
 
     std::vector<juce::Colour> palette;
     for (int i = 0; i < levels; ++i)

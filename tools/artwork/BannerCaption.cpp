@@ -5,11 +5,11 @@
 
 namespace
 {
-constexpr int topRow = 4, bottomRow = 18;     // the rows text may use
+constexpr int topRow = 4, bottomRow = 18; // the rows text may use
 constexpr int redLevels = 17, greenLevels = 15; // 17 x 15 = 255 palette entries
-constexpr float baseline = 15.6f;             // puts accents at row 4 and descenders at row 18
-constexpr float textHeight = 17.6f;           // JUCE height of the italic sans
-constexpr float starRadius = 5.4f;            // fits a star into 11 columns
+constexpr float baseline = 15.6f; // puts accents at row 4 and descenders at row 18
+constexpr float textHeight = 17.6f; // JUCE height of the italic sans
+constexpr float starRadius = 5.4f; // fits a star into 11 columns
 
 /** Draws `text` in the caption's italic, stretched or squeezed a little so its
     ink starts at column `first` and ends in column `last`. */
@@ -39,7 +39,7 @@ std::vector<float> BannerCaption::render (const juce::String& title, const juce:
     {
         juce::Graphics g (image);
         g.setColour (juce::Colours::white);
-        drawStar (g, 5);                  // columns 5-15
+        drawStar (g, 5); // columns 5-15
         drawFitted (g, title, 21, titleEnd);
         drawStar (g, secondStar);
         drawFitted (g, note, secondStar + 17, noteEnd);

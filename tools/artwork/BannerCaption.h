@@ -10,7 +10,7 @@ class BannerCaption
 {
 public:
     static constexpr int width = 494;
-    static constexpr int height = 21;  // the strip's height at scale 1
+    static constexpr int height = 21; // the strip's height at scale 1
     static constexpr int period = 426; // the red caption repeats after this many columns
 
     static juce::MemoryBlock png();

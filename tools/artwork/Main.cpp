@@ -52,9 +52,7 @@ int main (int argc, char* argv[])
                     && save (resources.getChildFile ("credits.png"), CreditsLogo::png())
                     && save (resources.getChildFile ("caption.png"), caption)
                     && save (resources.getChildFile ("font.png"), font)
-                    && ByteArraySource::write (framework, "brimwork_caption_data", "captionPng",
-                                               "The banner strip's caption: a 494 x 21 palette PNG.", caption)
-                    && ByteArraySource::write (framework, "brimwork_font_data", "fontPng",
-                                               "The built-in font: code page 437 in 8 x 16 cells, a 128 x 256 1-bit PNG.", font);
+                    && ByteArraySource::write (framework, "brimwork_caption_data", "captionPng", "The banner strip's caption: a 494 x 21 palette PNG.", caption)
+                    && ByteArraySource::write (framework, "brimwork_font_data", "fontPng", "The built-in font: code page 437 in 8 x 16 cells, a 128 x 256 1-bit PNG.", font);
     return ok ? 0 : 1;
 }

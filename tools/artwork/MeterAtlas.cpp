@@ -46,8 +46,7 @@ juce::Image MeterAtlas::paint()
     juce::Graphics g (atlas);
 
     const MeterGeometry faces[] = { MeterGeometry::stereoLeft(), MeterGeometry::stereoRight(), MeterGeometry::single() };
-    const MeterFace::Layer rows[] = { MeterFace::Layer::lampOff, MeterFace::Layer::lampLit, MeterFace::Layer::needleColour,
-                                      MeterFace::Layer::idMap };
+    const MeterFace::Layer rows[] = { MeterFace::Layer::lampOff, MeterFace::Layer::lampLit, MeterFace::Layer::needleColour, MeterFace::Layer::idMap };
 
     for (int column = 0; column < 3; ++column)
         for (int row = 0; row < 4; ++row)
@@ -80,11 +79,12 @@ juce::Image MeterAtlas::paintNeedle()
         const auto fromTip = (float) (y - needleTopGap) + 0.5f;
         const auto fromPivot = (float) (needlePictureSize - y);
         auto halfWidth = 0.95f + 0.6f * juce::jlimit (0.0f, 1.0f, 1.0f - fromPivot / 160.0f); // wider over the last 160 rows
-        halfWidth *= juce::jlimit (0.45f, 1.0f, fromTip / 14.0f);                              // 14-pixel tapered tip
+        halfWidth *= juce::jlimit (0.45f, 1.0f, fromTip / 14.0f); // 14-pixel tapered tip
 
         for (int x = (int) centre - 4; x <= (int) centre + 4; ++x)
         {
-            const auto channel = [&] (float shift) { return coverage (x, centre - halfWidth + shift, centre + halfWidth + shift); };
+            const auto channel = [&] (float shift)
+            { return coverage (x, centre - halfWidth + shift, centre + halfWidth + shift); };
             pixels.setPixelColour (x, y, juce::Colour::fromFloatRGBA (channel (-fringeShift), channel (0.0f), channel (fringeShift), 1.0f));
         }
     }
@@ -93,8 +93,8 @@ juce::Image MeterAtlas::paintNeedle()
 
 juce::Image MeterAtlas::paintShadow (const juce::Image& needle)
 {
-    constexpr float sigma = 6.5f;     // blurs the blade to about 33 pixels
-    constexpr float darkest = 0.53f;  // the shadow's peak grey
+    constexpr float sigma = 6.5f; // blurs the blade to about 33 pixels
+    constexpr float darkest = 0.53f; // the shadow's peak grey
     const auto size = needlePictureSize;
 
     std::vector<float> line ((size_t) (size * size));

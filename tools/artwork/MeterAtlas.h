@@ -11,11 +11,11 @@
 class MeterAtlas
 {
 public:
-    static constexpr int width = 2875;          // three face cells and the needle column
-    static constexpr int height = 1900;         // four rows of 475
-    static constexpr int needleColumnX = 2400;  // after three 800-pixel face cells
+    static constexpr int width = 2875; // three face cells and the needle column
+    static constexpr int height = 1900; // four rows of 475
+    static constexpr int needleColumnX = 2400; // after three 800-pixel face cells
     static constexpr int needlePictureSize = 475; // one face height square
-    static constexpr int needleTopGap = 85;     // rows above the needle's tip
+    static constexpr int needleTopGap = 85; // rows above the needle's tip
 
     static juce::Image paint();
 

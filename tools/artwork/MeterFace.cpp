@@ -9,8 +9,8 @@ namespace
 using juce::Colour;
 using juce::Point;
 
-const Colour ink (28, 26, 24);          // printed scale ink, nearly black
-const Colour redInk (192, 34, 28);      // the red section of the scale
+const Colour ink (28, 26, 24); // printed scale ink, nearly black
+const Colour redInk (192, 34, 28); // the red section of the scale
 const Colour creamCentre (247, 237, 206); // the backlit window at its brightest
 
 float clamp01 (float v) { return juce::jlimit (0.0f, 1.0f, v); }
@@ -78,10 +78,14 @@ juce::Image MeterFace::paint (const MeterGeometry& geometry, Layer layer)
 {
     switch (layer)
     {
-        case Layer::lampOff: return paintFace (geometry, false);
-        case Layer::lampLit: return paintFace (geometry, true);
-        case Layer::needleColour: return paintNeedleColour (geometry);
-        case Layer::idMap: return paintIdMap (geometry);
+        case Layer::lampOff:
+            return paintFace (geometry, false);
+        case Layer::lampLit:
+            return paintFace (geometry, true);
+        case Layer::needleColour:
+            return paintNeedleColour (geometry);
+        case Layer::idMap:
+            return paintIdMap (geometry);
     }
     return {};
 }
@@ -194,8 +198,7 @@ void MeterFace::paintScale (juce::Graphics& g, const MeterGeometry& geometry)
         float dB;
         const char* label;
     };
-    const Mark marks[] = { { -20, "20" }, { -10, "10" }, { -7, "7" }, { -5, "5" }, { -3, "3" }, { -2, nullptr },
-                           { -1, nullptr }, { 0, "0" }, { 1, nullptr }, { 2, nullptr }, { 3, "3" } };
+    const Mark marks[] = { { -20, "20" }, { -10, "10" }, { -7, "7" }, { -5, "5" }, { -3, "3" }, { -2, nullptr }, { -1, nullptr }, { 0, "0" }, { 1, nullptr }, { 2, nullptr }, { 3, "3" } };
     const auto numberFont = ArtworkFonts::get (ArtworkFonts::Face::sans, 33.0f);
 
     for (const auto& mark : marks)
@@ -233,13 +236,13 @@ void MeterFace::paintLamp (juce::Graphics& g, const MeterGeometry& geometry, boo
 {
     const Point<float> centre (geometry.lampX, MeterGeometry::lampY);
     const auto radius = MeterGeometry::lampRadius;
-    const auto disc = [&] (float r) { return juce::Rectangle<float> (2 * r, 2 * r).withCentre (centre); };
+    const auto disc = [&] (float r)
+    { return juce::Rectangle<float> (2 * r, 2 * r).withCentre (centre); };
 
     if (lit)
     {
         // Glow spilling onto the dial.
-        g.setGradientFill ({ Colour (255, 60, 30).withAlpha (0.55f), centre, Colour (255, 60, 30).withAlpha (0.0f),
-                             centre.translated (radius * 4.0f, 0.0f), true });
+        g.setGradientFill ({ Colour (255, 60, 30).withAlpha (0.55f), centre, Colour (255, 60, 30).withAlpha (0.0f), centre.translated (radius * 4.0f, 0.0f), true });
         g.fillEllipse (disc (radius * 4.0f));
     }
 
@@ -309,7 +312,7 @@ juce::Image MeterFace::paintIdMap (const MeterGeometry& geometry)
     const auto coverRadius = geometry.pivot.y - MeterGeometry::windowBottom + pivotCoverRise;
     const Point<float> lamp (geometry.lampX, MeterGeometry::lampY);
 
-    constexpr float softEdge = 2.5f;     // width of the soft ramp at every edge
+    constexpr float softEdge = 2.5f; // width of the soft ramp at every edge
     constexpr float noShadowBand = 12.0f; // along the window's left and top edges
 
     for (int y = 0; y < image.getHeight(); ++y)

@@ -12,13 +12,13 @@
 */
 struct MeterGeometry
 {
-    static constexpr int cellWidth = 800;  // one face cell of the atlas
+    static constexpr int cellWidth = 800; // one face cell of the atlas
     static constexpr int cellHeight = 475; // face aspect 32:19
 
     juce::Rectangle<float> window; // the cream window's pixel edges
-    juce::Point<float> pivot;      // may lie below the cell
-    float radiansPerValue = 0;     // needle angle = (value - 0.5) * radiansPerValue
-    float lampX = 0;               // centre of the over lamp
+    juce::Point<float> pivot; // may lie below the cell
+    float radiansPerValue = 0; // needle angle = (value - 0.5) * radiansPerValue
+    float lampX = 0; // centre of the over lamp
 
     /** The single meter: pivot at u 0.5, 0.04 face heights below the cell. */
     static MeterGeometry single()
@@ -59,10 +59,10 @@ struct MeterGeometry
         stereo pivots lie lower, so their radii grow by the extra depth. */
     float radius (float singleFaceRadius) const { return singleFaceRadius + pivot.y - cellHeight * 1.04f; }
 
-    static constexpr float windowTop = 32.0f;    // frame above the window
+    static constexpr float windowTop = 32.0f; // frame above the window
     static constexpr float windowBottom = 448.0f; // frame below the window
-    static constexpr float windowCorner = 14.0f;  // rounded corners of the window
-    static constexpr float lampY = 390.0f;        // over lamp, lower right
+    static constexpr float windowCorner = 14.0f; // rounded corners of the window
+    static constexpr float lampY = 390.0f; // over lamp, lower right
     static constexpr float lampRadius = 15.0f;
 
 private:

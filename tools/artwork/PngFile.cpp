@@ -67,7 +67,10 @@ void appendBestFilteredRow (juce::MemoryBlock& out,
             const int a = i >= (size_t) bytesPerPixel ? row[i - (size_t) bytesPerPixel] : 0;
             const int b = previous[i];
             const int c = i >= (size_t) bytesPerPixel ? previous[i - (size_t) bytesPerPixel] : 0;
-            const int predictor = type == 0 ? 0 : type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : paeth (a, b, c);
+            const int predictor = type == 0 ? 0 : type == 1 ? a
+                                              : type == 2   ? b
+                                              : type == 3   ? (a + b) / 2
+                                                            : paeth (a, b, c);
             candidate[i] = (juce::uint8) ((row[i] - predictor) & 0xff);
             score += candidate[i] < 128 ? candidate[i] : 256 - candidate[i];
         }
