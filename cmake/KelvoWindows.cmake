@@ -32,3 +32,10 @@ if(TARGET Kelvo_Standalone)
     # bare "z" resolve to libz.a rather than the import library of zlib1.dll.
     target_link_options(Kelvo_Standalone PRIVATE -static -static-libgcc -static-libstdc++)
 endif()
+
+# The smoke test's settings probe (tools/windows/settings_probe.cpp): the real
+# processor and platform layer writing the settings file, as a console program.
+add_executable(kelvo_settings_probe ${CMAKE_CURRENT_SOURCE_DIR}/tools/windows/settings_probe.cpp)
+target_link_libraries(kelvo_settings_probe PRIVATE kelvo_dev)
+target_compile_options(kelvo_settings_probe PRIVATE ${KELVO_WARNING_FLAGS})
+target_link_options(kelvo_settings_probe PRIVATE -static -static-libgcc -static-libstdc++)

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Cross-builds the Kelvo standalone application for Windows x86-64 on Debian 12
+# with MinGW-w64 (posix threads) and Debian's JUCE 7.0.5, into one
+# self-contained Kelvo.exe that imports only Windows' own DLLs.
+#
+#   bash tools/windows/build.sh
+#
+# Installs the Debian packages it needs (root or sudo), fetches Debian's own
+# libpng and libjpeg-turbo sources through a private deb-src list (the system's
+# apt sources are not touched), cross-builds them static once, then builds the
+# standalone with the project's CMake and cmake/mingw-w64-x86_64.cmake.
+# Output folder: build-windows/ (or $KELVO_WINDOWS_BUILD_DIR); the .exe lands in
+# build-windows/kelvo/Kelvo_artefacts/Release/Standalone/Kelvo.exe.
+# KELVO_JOBS sets the parallel jobs (default 2, the cores of our machines).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source tools/windows/packages.sh
+
+source_dir=$PWD
+out=${KELVO_WINDOWS_BUILD_DIR:-$source_dir/build-windows}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+jobs=${KELVO_JOBS:-2}
+deps=$out/deps
+prefix=$deps/prefix
+toolchain=$source_dir/cmake/mingw-w64-x86_64.cmake
+juce_dir=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 # Debian's juce-modules-source 7.0.5
+sysroot=/usr/x86_64-w64-mingw32                     # Debian's MinGW-w64 sysroot
+
+kelvo_install_packages \
+    cmake ninja-build ccache dpkg-dev xz-utils \
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+    mingw-w64-x86-64-dev libz-mingw-w64-dev juce-modules-source
+
+# ccache: the same hits from any checkout folder.
+export CCACHE_BASEDIR=$source_dir
+export CCACHE_NOHASHDIR=1
+
+# --- Debian's libpng and libjpeg-turbo sources, through a private apt state -----
+
+apt_dir=$deps/apt
+apt_options=(
+    -o "Dir::Etc::SourceList=$apt_dir/sources.list"
+    -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+    -o "Dir::State::Lists=$apt_dir/lists"
+    -o "Dir::Cache=$apt_dir/cache"
+)
+# As root apt hands downloads to its "_apt" user, which cannot write here.
+[ "$(id -u)" -eq 0 ] && apt_options+=(-o "APT::Sandbox::User=root")
+
+# deb-src entries for the Debian archives the system already uses (both the
+# one-line and the deb822 formats), written into the private folder only.
+write_private_sources() {
+    mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d"
+    local f
+    {
+        for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+            [ -f "$f" ] || continue
+            sed -n 's/^[[:space:]]*deb[[:space:]]\+\(.*debian.*\)$/deb-src \1/p' "$f"
+        done
+    } >"$apt_dir/sources.list"
+    {
+        for f in /etc/apt/sources.list.d/*.sources; do
+            [ -f "$f" ] || continue
+            # One paragraph per entry: keep Debian's that carry binary packages.
+            awk 'BEGIN { RS = ""; ORS = "\n\n" }
+                 /(^|\n)Types:[^\n]*deb/ && /(^|\n)URIs:[^\n]*debian/ && !/(^|\n)Enabled:[[:space:]]*no/ {
+                     sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' "$f"
+        done
+    } >"$apt_dir/sources.list.d/debian-src.sources"
+}
+
+# Unpacks the newest version of source package $1 that the archive still
+# serves (a security update's source can be missing from a mirror) into $2.
+fetch_source() {
+    local package=$1 dest=$2 version
+    rm -rf "$dest" && mkdir -p "$dest"
+    for version in $(apt-cache "${apt_options[@]}" showsrc "$package" | awk '/^Version:/ { print $2 }' | sort -u -r -V); do
+        if (cd "$dest" && apt-get -q "${apt_options[@]}" source "$package=$version" >"$dest.log" 2>&1); then
+            echo "windows: $package $version from Debian's sources"
+            return 0
+        fi
+        rm -rf "${dest:?}"/*
+    done
+    echo "windows: could not fetch the source of $package" >&2
+    cat "$dest.log" >&2
+    return 1
+}
+
+if [ ! -f "$prefix/lib/libpng16.a" ] || [ ! -f "$prefix/lib/libjpeg.a" ]; then
+    write_private_sources
+    apt-get -q "${apt_options[@]}" update >"$deps/apt-update.log" 2>&1 || { cat "$deps/apt-update.log" >&2; exit 1; }
+    mkdir -p "$prefix/include" "$prefix/lib"
+fi
+
+static_options=(
+    -G Ninja
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+    -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache
+    -DCMAKE_INSTALL_PREFIX="$prefix"
+)
+
+# libjpeg-turbo: the static library only, portable C (no SIMD: its assembly
+# needs nasm and is not worth it for a handful of pictures). jpegint.h is
+# installed too: JUCE includes jpeglib.h with JPEG_INTERNALS defined.
+if [ ! -f "$prefix/lib/libjpeg.a" ]; then
+    fetch_source libjpeg-turbo "$deps/src/jpeg"
+    jpeg_src=$(find "$deps/src/jpeg" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+    cmake -S "$jpeg_src" -B "$deps/build/jpeg" "${static_options[@]}" \
+        -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF \
+        >"$deps/jpeg-configure.log"
+    nice -n 10 cmake --build "$deps/build/jpeg" -j "$jobs" --target jpeg-static
+    cp "$deps/build/jpeg/jconfig.h" "$jpeg_src"/{jpeglib.h,jmorecfg.h,jerror.h,jpegint.h} "$prefix/include/"
+    cp "$deps/build/jpeg/libjpeg.a" "$prefix/lib/"
+fi
+
+# libpng: static only, against MinGW's static zlib (libz-mingw-w64-dev).
+if [ ! -f "$prefix/lib/libpng16.a" ]; then
+    fetch_source libpng1.6 "$deps/src/png"
+    png_src=$(find "$deps/src/png" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+    cmake -S "$png_src" -B "$deps/build/png" "${static_options[@]}" \
+        -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+        -DZLIB_LIBRARY="$sysroot/lib/libz.a" -DZLIB_INCLUDE_DIR="$sysroot/include" \
+        >"$deps/png-configure.log"
+    nice -n 10 cmake --build "$deps/build/png" -j "$jobs"
+    cmake --install "$deps/build/png" >"$deps/png-install.log"
+fi
+
+# --- Kelvo -----------------------------------------------------------------------
+
+cmake -S "$source_dir" -B "$out/kelvo" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DJUCE_DIR="$juce_dir" \
+    -DKELVO_WINDOWS_DEPS="$prefix" \
+    -DKELVO_BUILD_TESTS=OFF \
+    -DKELVO_BUILD_BENCHMARKS=OFF
+nice -n 10 cmake --build "$out/kelvo" -j "$jobs"
+
+exe=$out/kelvo/Kelvo_artefacts/Release/Standalone/Kelvo.exe
+echo "windows: $exe ($(stat -c %s "$exe") bytes), imports:"
+x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: /  /p'

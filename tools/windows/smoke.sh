@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# Smoke test of the Windows build (tools/windows/build.sh) under Wine, on a
+# private Xvfb display with openbox as the window manager and a fresh private
+# Wine prefix under /tmp:
+#   - the processor keeps its settings in %APPDATA%\Kelvo\KelvoMeter.settings
+#     (kelvo_settings_probe.exe, the real processor and platform layer);
+#   - Kelvo.exe starts, shows its window, draws it, and closes cleanly when the
+#     window is closed, leaving JUCE's own Kelvo.settings beside ours;
+#   - once the meter window replaces JUCE's generic editor, the application
+#     itself writes UIScale into KelvoMeter.settings.
+#
+#   bash tools/windows/smoke.sh
+#
+# Installs what it needs (Wine, Xvfb, openbox, ImageMagick, wmctrl; root or
+# sudo). The window's screenshot is kept in build-windows/smoke/window.png.
+set -u
+cd "$(dirname "$0")/../.."
+source_dir=$PWD
+out=${KELVO_WINDOWS_BUILD_DIR:-$source_dir/build-windows}
+
+if [ -z "${KELVO_SMOKE_DISPLAY:-}" ]; then
+    source tools/windows/packages.sh
+    kelvo_install_packages wine wine64 xvfb xauth openbox x11-utils imagemagick wmctrl || exit 1
+    # A private display, whatever display the caller has.
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" env KELVO_SMOKE_DISPLAY=1 bash "$0" "$@"
+fi
+
+exe=$out/kelvo/Kelvo_artefacts/Release/Standalone/Kelvo.exe
+probe=$out/kelvo/kelvo_settings_probe.exe
+for f in "$exe" "$probe"; do
+    [ -f "$f" ] || { echo "missing $f: run tools/windows/build.sh first"; exit 1; }
+done
+
+work=$(mktemp -d /tmp/kelvo-wine.XXXXXX)
+shots=$out/smoke
+mkdir -p "$shots"
+export WINEPREFIX=$work/prefix
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No Wine Mono / Gecko installer dialogs: nothing here uses .NET or HTML.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+wm_pid=""
+app_pid=""
+passed=0
+failed=0
+
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    wineserver -k 2>/dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "PASS: $what"
+        passed=$((passed + 1))
+    else
+        echo "FAIL: $what"
+        failed=$((failed + 1))
+    fi
+}
+
+openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 1 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+
+# A fresh prefix takes 15 to 60 s to set up (measured 18 s on an idle 2-core
+# machine); wineserver -w returns once every setup process has finished.
+# One more try after killing a hung first attempt.
+prefix_ready() {
+    local attempt
+    for attempt in 1 2; do
+        timeout 300 wineboot --init >"$work/wineboot.log" 2>&1 && timeout 300 wineserver -w
+        [ -f "$WINEPREFIX/system.reg" ] && [ -d "$WINEPREFIX/drive_c/users" ] && return 0
+        echo "wineboot attempt $attempt failed:"; cat "$work/wineboot.log"
+        wineserver -k 2>/dev/null
+        sleep 2
+    done
+    return 1
+}
+check "Wine prefix initialised" prefix_ready
+
+# %APPDATA% as Wine's own shell reports it, and where that is on this side.
+appdata_win=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
+appdata=$(readlink -f "$(winepath -u "$appdata_win" 2>/dev/null)")
+ours=$appdata/Kelvo/KelvoMeter.settings
+theirs=$appdata/Kelvo/Kelvo.settings
+echo "roaming application data: $appdata_win -> $appdata"
+
+has_scale() { # file value
+    grep -q "<VALUE name=\"UIScale\" val=\"$2\"/>" "$1" 2>/dev/null
+}
+
+# 1. The processor's settings file, written through the platform layer's
+#    Windows branch (SHGetSpecialFolderPathW, CSIDL_APPDATA).
+probe_scale=1.25 # any scale inside the kept range 0.5 .. 4
+probe_writes_settings() {
+    wine "$probe" "$probe_scale" >"$work/probe.log" 2>&1 || { cat "$work/probe.log"; return 1; }
+    tr -d '\r' <"$work/probe.log" >"$work/probe.txt"
+    grep -qxF "appdata=$appdata_win" "$work/probe.txt" \
+        && grep -qxF "settings=$appdata_win\\Kelvo\\KelvoMeter.settings" "$work/probe.txt" \
+        && has_scale "$ours" "$probe_scale" \
+        || { cat "$work/probe.txt"; return 1; }
+}
+check "processor writes UIScale to %APPDATA%\\Kelvo\\KelvoMeter.settings" probe_writes_settings
+rm -f "$ours" # from here on the file is the application's own doing
+
+# 2. The application.
+kelvo_window() { # prints the id of the top-level window titled "Kelvo"
+    xwininfo -root -tree 2>/dev/null | awk '$2 == "\"Kelvo\":" { print $1; exit }'
+}
+
+window_shown() {
+    # The first start in a fresh prefix takes a few seconds more.
+    for _ in $(seq 1 600); do
+        window=$(kelvo_window)
+        [ -n "$window" ] && xwininfo -id "$window" 2>/dev/null | grep -q 'IsViewable' && return 0
+        kill -0 "$app_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+alive_for() {
+    sleep "$1"
+    kill -0 "$app_pid" 2>/dev/null
+}
+
+# The window's contents, as drawn: today JUCE's generic parameter editor,
+# painted by JUCE's software renderer, so a crop of a whole-screen shot sees
+# it. A black or single-colour window means nothing was drawn.
+# When the OpenGL meter window lands, its face is drawn into Wine's own OpenGL
+# X window, a child of the top-level one, which whole-screen shots of Debian's
+# Wine show black: then grab that child (import -window ID) and check the
+# meter face's pixels there.
+window_drawn() {
+    sleep 2 # let the first paint settle
+    local geometry
+    geometry=$(xwininfo -id "$window" | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF }
+        END { printf "%dx%d+%d+%d", w, h, x, y }')
+    import -window root -crop "$geometry" +repage "$shots/window.png" 2>/dev/null || return 1
+    local mean colours
+    read -r mean colours < <(convert "$shots/window.png" -format '%[fx:mean] %k\n' info:)
+    echo "window $geometry: mean level $mean, $colours colours ($shots/window.png)"
+    # Not black (mean above 5 % of full scale), and more than a flat fill with
+    # a border: text and slider edges, anti-aliased, give dozens of colours.
+    awk -v m="$mean" -v c="$colours" 'BEGIN { exit !(m > 0.05 && c >= 16) }'
+}
+
+closes_cleanly() {
+    wmctrl -i -c "$window" || return 1
+    for _ in $(seq 1 200); do
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            wait "$app_pid"
+            local status=$?
+            app_pid=""
+            echo "exit status $status"
+            [ "$status" -eq 0 ]
+            return
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+wine "$exe" >"$work/kelvo.log" 2>&1 &
+app_pid=$!
+window=""
+check "window shown" window_shown
+check "still running after 3 s" alive_for 3
+check "window contents drawn (not black)" window_drawn
+check "closes cleanly when its window is closed" closes_cleanly
+check "JUCE's standalone settings in %APPDATA%\\Kelvo\\Kelvo.settings" test -s "$theirs"
+
+# The meter window stores its scale; JUCE's generic editor (used until the
+# meter window lands) stores none, so then there is nothing to check yet.
+if grep -q 'GenericAudioProcessorEditor' plugin/KelvoAudioProcessor.cpp; then
+    echo "SKIP: application writes UIScale to KelvoMeter.settings (expected once the meter window replaces the generic editor)"
+else
+    check "application writes UIScale to %APPDATA%\\Kelvo\\KelvoMeter.settings" grep -q '<VALUE name="UIScale"' "$ours"
+fi
+
+echo "$passed passed, $failed failed"
+if [ "$failed" -ne 0 ]; then
+    echo "--- application output"; cat "$work/kelvo.log"
+    exit 1
+fi
