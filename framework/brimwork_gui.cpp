@@ -1,0 +1,125 @@
+#include "brimwork_gui.h"
+#include "brimwork_alert.h"
+#include "brimwork_caption_data.h"
+#include "brimwork_glsl.h"
+
+using namespace juce::gl;
+
+brimwork_gui::brimwork_gui (juce::Component* ownerIn, brimwork_dsp* dspIn, int widthIn, int heightIn, float defaultScaleIn, bool showBannerIn)
+    : width (widthIn)
+    , height (heightIn)
+    , showBanner (showBannerIn)
+    , defaultScale (defaultScaleIn)
+    , dsp (dspIn)
+    , owner (ownerIn)
+{
+}
+
+brimwork_gui::~brimwork_gui()
+{
+    bannerShader.reset();
+
+    // After detach() no context is current here, and release() then only
+    // forgets the id; the GL texture went with the context.
+    if (juce::OpenGLContext::getCurrentContext() == &context)
+        bannerTexture.release();
+}
+
+void brimwork_gui::attach()
+{
+    if (dsp->uiScale == -1.0)
+        dsp->setUIScale (defaultScale);
+
+    // setUIScale refuses nonsense; fall back on the default scale then.
+    windowScale = dsp->uiScale > 0.0 ? static_cast<float> (dsp->uiScale) : defaultScale;
+
+    if (width != 0 && height != 0)
+        applyBounds();
+
+    owner->setOpaque (true);
+    context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    context.setRenderer (this);
+    context.attachTo (*owner);
+    startTimer (tickMilliseconds);
+}
+
+void brimwork_gui::detach()
+{
+    for (const auto& id : parameterIds)
+        dsp->apvts->removeParameterListener (id, this);
+
+    stopTimer();
+    context.detach();
+}
+
+void brimwork_gui::addParameterListener (const juce::String& id)
+{
+    dsp->apvts->addParameterListener (id, this);
+    parameterIds.push_back (id);
+}
+
+std::shared_ptr<juce::OpenGLShaderProgram> brimwork_gui::createShader (const juce::String& vertexSource, const juce::String& fragmentSource)
+{
+    auto program = std::make_shared<juce::OpenGLShaderProgram> (context);
+
+    if (! program->addVertexShader (vertexSource))
+        reportShaderError ("Vertex shader error", program->getLastError());
+
+    if (! program->addFragmentShader (fragmentSource))
+        reportShaderError ("Fragment shader error", program->getLastError());
+
+    program->link();
+    shaders.push_back (program);
+    return program;
+}
+
+void brimwork_gui::loadTexture (juce::OpenGLTexture& texture, const void* bytes, int numBytes, GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT)
+{
+    const auto image = juce::ImageCache::getFromMemory (bytes, numBytes);
+
+    if (image.isValid())
+    {
+        texture.loadImage (image);
+        texture.bind();
+        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
+        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
+    }
+
+    textures.push_back (&texture);
+}
+
+void brimwork_gui::contextCreated()
+{
+    addTextRenderer (text);
+
+    if (showBanner)
+    {
+        bannerShader = createShader (brimwork::glsl::bannerVertex, brimwork::glsl::bannerFragment);
+        loadTexture (bannerTexture, brimwork::captionPng, brimwork::captionPngSize, GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
+    }
+
+    glGenBuffers (1, &quadBuffer);
+}
+
+void brimwork_gui::contextClosing()
+{
+    for (auto* texture : textures)
+        texture->release();
+
+    for (auto& program : shaders)
+        program->release();
+
+    for (auto* renderer : textRenderers)
+        renderer->release();
+
+    glDeleteBuffers (1, &quadBuffer);
+    quadBuffer = 0;
+}
+
+void brimwork_gui::bindQuad()
+{
+    glBindBuffer (GL_ARRAY_BUFFER, quadBuffer);
+    glBufferData (GL_ARRAY_BUFFER, static_cast<GLsizeiptr> (sizeof (float) * quad.size()), quad.data(), GL_DYNAMIC_DRAW);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "brimwork_dsp.h"
+#include "brimwork_relaxed.h"
+#include "brimwork_text.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+/** Base of the product's OpenGL windows: an OpenGL 3.2 core context that
+    renders the whole window, a 33 ms timer, parameter listening, registries
+    through which every GL resource is released when the context closes, the
+    logical size and scale of the window, and the banner strip with the
+    processor's log text at the end of every frame.
+
+    A window derived from it follows this protocol:
+    - constructor: its members, addParameterListener() per parameter, attach();
+    - newOpenGLContextCreated(): createShader(), loadTexture(), addTextRenderer(), then contextCreated();
+    - renderOpenGL(): beginFrame(), bind the quad (bindQuad()), its drawing, endFrame();
+    - timerCallback(): its own work, then update();
+    - openGLContextClosing(): contextClosing() only;
+    - destructor: detach() before anything else.
+*/
+class brimwork_gui : public juce::OpenGLRenderer,
+                     public juce::AudioProcessorValueTreeState::Listener,
+                     public juce::Timer
+{
+public:
+    /** Timer period: about 30 frames per second. */
+    static constexpr int tickMilliseconds = 33;
+    /** Height of the banner strip in pixels at the default scale. */
+    static constexpr float bannerPixels = 21.0f;
+    /** Columns of one period of the banner caption. */
+    static constexpr float captionPeriod = 426.0f;
+    /** Banner scroll per tick, in caption periods. */
+    static constexpr float bannerStep = 0.0005f;
+
+    /** Message thread. */
+    brimwork_gui (juce::Component* owner, brimwork_dsp* dsp, int width, int height, float defaultScale, bool showBanner);
+    ~brimwork_gui() override;
+
+    //==============================================================================
+    /** Takes the window scale, sizes the owner, attaches the context and starts
+        the timer. Last step of the window's constructor. Message thread. */
+    void attach();
+    /** Removes the listeners, stops the timer and detaches the context (which
+        closes it on the render thread). First step of the window's destructor.
+        Message thread. */
+    void detach();
+    /** Follows a parameter of the processor; call before attach(). Message thread. */
+    void addParameterListener (const juce::String& id);
+
+    /** A shader program from two GLSL stages, linked and registered for release;
+        a stage that fails to compile is reported to the user. Render thread. */
+    std::shared_ptr<juce::OpenGLShaderProgram> createShader (const juce::String& vertexSource, const juce::String& fragmentSource);
+    /** Decodes an embedded PNG (through JUCE's image cache) into `texture`
+        with the given filters and wraps, and registers it for release. Bytes
+        that do not decode leave the texture empty. Render thread. */
+    void loadTexture (juce::OpenGLTexture& texture, const void* bytes, int numBytes, GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT);
+    /** Initialises a text renderer for this window and registers it. Render thread. */
+    void addTextRenderer (brimwork_text& renderer);
+
+    /** New logical size at scale 1 (without the banner strip), applied at the
+        next update(). Message thread. */
+    void setLogicalSize (int newWidth, int newHeight);
+    /** Once per tick: applies a pending resize, scrolls the banner, asks for a
+        frame. Message thread. */
+    void update();
+    /** First step of every frame: follows the display's pixel density. Render thread. */
+    void beginFrame();
+    /** Binds the unit quad and uploads its 32 bytes; once per frame, before the
+        first draw. Render thread. */
+    void bindQuad();
+    /** Last step of every frame: the banner strip, then the log text. Render thread. */
+    void endFrame();
+    /** Last step of newOpenGLContextCreated. Render thread. */
+    void contextCreated();
+    /** The whole of openGLContextClosing: releases every registered resource. Render thread. */
+    void contextClosing();
+
+    /** The owner's bounds for the current logical size and window scale. */
+    juce::Rectangle<int> boundsForLogicalSize() const noexcept;
+
+    //==============================================================================
+    brimwork::Relaxed<int> width;
+    brimwork::Relaxed<int> height;
+    const bool showBanner;
+    brimwork_text text { brimwork_text::Font::builtIn };
+    juce::OpenGLContext context;
+    GLuint quadBuffer = 0;
+    const std::array<float, 8> quad { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f };
+    brimwork::Relaxed<float> renderScale { -10.0f };
+    const float defaultScale;
+    float windowScale = 1.0f; // written by attach() before the context exists
+    brimwork::Relaxed<bool> resizePending { false };
+    brimwork::Relaxed<float> bannerFraction { 0.0f };
+    std::vector<juce::String> parameterIds;
+    std::vector<juce::OpenGLTexture*> textures;
+    std::vector<std::shared_ptr<juce::OpenGLShaderProgram>> shaders;
+    std::vector<brimwork_text*> textRenderers;
+    brimwork_dsp* const dsp;
+    juce::Component* const owner;
+    brimwork::Relaxed<float> bannerPosition { 0.0f };
+    juce::OpenGLTexture bannerTexture;
+    std::shared_ptr<juce::OpenGLShaderProgram> bannerShader;
+
+    /** The owner's logical size as the render thread may read it; kept current
+        by the message thread. */
+    brimwork::Relaxed<int> ownerWidth { 0 };
+    brimwork::Relaxed<int> ownerHeight { 0 };
+
+private:
+    void applyBounds();
+    void updateTextRenderers();
+    void drawBanner();
+
+    JUCE_DECLARE_NON_COPYABLE (brimwork_gui)
+};

@@ -1,0 +1,114 @@
+// Window size and scale of brimwork_gui: the bounds rule, pending resizes and
+// the text renderers' targets.
+
+#include "brimwork_gui.h"
+
+#include <cmath>
+
+juce::Rectangle<int> brimwork_gui::boundsForLogicalSize() const noexcept
+{
+    const float s = windowScale;
+    const float banner = showBanner ? bannerPixels / defaultScale : 0.0f;
+
+    return { owner->getX(), owner->getY(), static_cast<int> (static_cast<float> (width.load()) * s), static_cast<int> (std::floor ((static_cast<float> (height.load()) + banner) * s)) };
+}
+
+void brimwork_gui::applyBounds()
+{
+    owner->setBounds (boundsForLogicalSize());
+    ownerWidth = owner->getWidth();
+    ownerHeight = owner->getHeight();
+
+    if (showBanner)
+    {
+        const auto bannerHeight = std::floor (bannerPixels / defaultScale * windowScale);
+        const auto h = owner->getHeight();
+        bannerFraction = h > 0 ? bannerHeight / static_cast<float> (h) : 0.0f;
+    }
+}
+
+void brimwork_gui::setLogicalSize (int newWidth, int newHeight)
+{
+    if (newWidth == width && newHeight == height)
+    {
+        const auto bounds = boundsForLogicalSize();
+
+        if (owner->getWidth() != bounds.getWidth() || owner->getHeight() != bounds.getHeight())
+        {
+            owner->setBounds (bounds);
+            ownerWidth = owner->getWidth();
+            ownerHeight = owner->getHeight();
+        }
+
+        return;
+    }
+
+    width = newWidth;
+    height = newHeight;
+    resizePending = true;
+}
+
+void brimwork_gui::updateTextRenderers()
+{
+    const auto w = owner->getWidth();
+    const auto h = owner->getHeight();
+
+    for (auto* renderer : textRenderers)
+    {
+        if (renderer->autoScale)
+        {
+            renderer->targetWidth = static_cast<int> (static_cast<float> (w) / windowScale);
+            renderer->targetHeight = static_cast<int> (static_cast<float> (h) / windowScale);
+            renderer->dpi = windowScale * renderScale.load();
+        }
+        else
+        {
+            renderer->targetWidth = w;
+            renderer->targetHeight = h;
+        }
+
+        renderer->bannerFraction = bannerFraction.load();
+    }
+}
+
+void brimwork_gui::update()
+{
+    if (resizePending.load())
+    {
+        resizePending = false;
+
+        if (width != 0 && height != 0)
+            applyBounds();
+
+        updateTextRenderers();
+    }
+
+    ownerWidth = owner->getWidth();
+    ownerHeight = owner->getHeight();
+
+    if (showBanner)
+        bannerPosition = std::fmod (bannerPosition.load() + bannerStep, 1.0f);
+
+    context.triggerRepaint();
+}
+
+void brimwork_gui::beginFrame()
+{
+    const auto scale = static_cast<float> (context.getRenderingScale());
+
+    if (scale != renderScale.load())
+    {
+        renderScale = scale;
+        resizePending = true;
+    }
+}
+
+void brimwork_gui::addTextRenderer (brimwork_text& renderer)
+{
+    if (renderer.autoScale)
+        renderer.init (context, bannerFraction, 368, 334, renderScale); // starting values; the first resize replaces them
+    else
+        renderer.init (context, bannerFraction, ownerWidth, ownerHeight, 0.0f);
+
+    textRenderers.push_back (&renderer);
+}

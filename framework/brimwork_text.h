@@ -1,0 +1,67 @@
+#pragma once
+
+#include "brimwork_relaxed.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <memory>
+
+/** Fixed-cell bitmap text for the framework's OpenGL windows: one textured
+    unit quad per byte, glyphs from a 16 x 16 cell atlas (code page 437 order),
+    several lines, wrapping at the target's right edge, alignment about an
+    anchor, and pixel-exact edges at any display density.
+
+    init(), draw() and release() run on the render thread of the owning
+    window's context. targetWidth, targetHeight, bannerFraction and dpi may be
+    assigned by the owner on the message thread between draws.
+*/
+class brimwork_text
+{
+public:
+    enum class Font
+    {
+        none, // no atlas: the owner provides one
+        builtIn // the built-in code page 437 font, 8 x 16 cells
+    };
+
+    /** A renderer with the standard shader pair. Any thread; needs no GL context. */
+    explicit brimwork_text (Font font = Font::none);
+    ~brimwork_text();
+
+    /** Stores the target and (re)builds the shader program and atlas texture
+        for a new context. Render thread. */
+    void init (juce::OpenGLContext& context, float bannerFraction, int targetWidth, int targetHeight, float dpi);
+
+    /** Draws `text` with its anchor at (x, y) in target coordinates (0..1,
+        top-left origin, y within the part above the banner strip), aligned by
+        hAlign / vAlign (0 start, 0.5 centre, 1 end). The caller has bound the
+        window's unit-quad buffer and set its blending. Render thread. */
+    void draw (float fgRed, float fgGreen, float fgBlue, float fgAlpha, float bgRed, float bgGreen, float bgBlue, float bgAlpha, const juce::String& text, float x, float y, float hAlign, float vAlign);
+
+    /** Frees the GL program and texture. Render thread (context closing). */
+    void release();
+
+    juce::OpenGLContext* context = nullptr;
+    brimwork::Relaxed<int> targetWidth { 100 };
+    brimwork::Relaxed<int> targetHeight { 100 };
+    brimwork::Relaxed<float> bannerFraction { 0.0f };
+    brimwork::Relaxed<float> dpi { 0.0f };
+    juce::OpenGLTexture atlasTexture;
+    juce::Image atlas;
+    int atlasWidth = 128;
+    int atlasHeight = 256;
+    std::unique_ptr<juce::OpenGLShaderProgram> shader;
+    juce::String vertexSource;
+    juce::String fragmentSource;
+    int lineHeight = 16;
+    int cellWidth = 8;
+    int cellHeight = 16;
+    bool autoScale = true;
+
+    /** Whether a density draws with linear filtering and snapping (fractional)
+        rather than nearest filtering (integral, including 0). */
+    static bool isFractionalDpi (float dpi) noexcept;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (brimwork_text)
+};

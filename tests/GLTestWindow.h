@@ -1,0 +1,201 @@
+#pragma once
+
+// A small real window on brimwork_gui for the GL tests: it clears to a known
+// colour, runs a draw hook the test sets, ends its frame with the base's
+// banner strip and log text, and reads the finished frame back with
+// glReadPixels. Needs a display (Xvfb with a window manager in CI).
+
+#include "TestSupport.h"
+#include "brimwork_caption_data.h"
+#include "brimwork_font_data.h"
+#include "brimwork_glsl.h"
+#include "brimwork_gui.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#define SKIP_WITHOUT_DISPLAY()                                               \
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()) \
+    GTEST_SKIP() << "needs a display"
+
+/** One frame as read back: RGBA rows, bottom row first (GL order). */
+struct Frame
+{
+    int width = 0, height = 0;
+    std::vector<juce::uint8> rgba;
+    float bannerPosition = 0.0f;
+
+    bool isValid() const { return width > 0 && height > 0; }
+
+    /** Pixel at (x, y) with y counted from the top, as on screen. */
+    juce::Colour at (int x, int y) const
+    {
+        const auto* p = rgba.data() + ((size_t) (height - 1 - y) * (size_t) width + (size_t) x) * 4;
+        return juce::Colour (p[0], p[1], p[2], p[3]);
+    }
+
+    int grey (int x, int y) const { return at (x, y).getRed(); }
+};
+
+/** Pumps the message loop until `done` holds or the time runs out. */
+inline bool pumpUntil (std::function<bool()> done, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return true;
+}
+
+inline void pumpFor (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+class GLTestWindow : public juce::Component, public brimwork_gui
+{
+public:
+    using Hook = std::function<void (GLTestWindow&)>;
+
+    GLTestWindow (KelvoAudioProcessor& processor, int logicalWidth, int logicalHeight, bool banner, Hook onCreated = {})
+        : brimwork_gui (this, &processor, logicalWidth, logicalHeight, 1.0f, banner)
+        , createdHook (std::move (onCreated))
+    {
+        setBounds (100, 100, 64, 64); // where it opens when attach() sizes nothing
+        addParameterListener ("nominal");
+        addParameterListener ("no such parameter");
+        addToDesktop (0);
+        setVisible (true);
+        attach();
+    }
+
+    ~GLTestWindow() override
+    {
+        detach();
+    }
+
+    //==============================================================================
+    void newOpenGLContextCreated() override
+    {
+        if (createdHook)
+            createdHook (*this);
+
+        contextCreated();
+        ++created;
+    }
+
+    void renderOpenGL() override
+    {
+        using namespace juce::gl;
+        beginFrame();
+        glDisable (GL_BLEND);
+        glClearColor (clearColour[0], clearColour[1], clearColour[2], 1.0f);
+        glClear (GL_COLOR_BUFFER_BIT);
+        bindQuad();
+
+        Hook hook;
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            hook = drawHook;
+        }
+
+        if (hook)
+            hook (*this);
+
+        const auto position = bannerPosition.load();
+        endFrame();
+
+        const auto scale = (float) context.getRenderingScale();
+        Frame frame;
+        frame.width = juce::roundToInt ((float) ownerWidth.load() * scale);
+        frame.height = juce::roundToInt ((float) ownerHeight.load() * scale);
+        frame.bannerPosition = position;
+        frame.rgba.resize ((size_t) (frame.width * frame.height * 4));
+        glPixelStorei (GL_PACK_ALIGNMENT, 1);
+        glReadPixels (0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+
+        const std::lock_guard<std::mutex> lock (mutex);
+        lastFrame = std::move (frame);
+        ++frames;
+    }
+
+    void openGLContextClosing() override
+    {
+        contextClosing();
+        ++closed;
+    }
+
+    void timerCallback() override
+    {
+        ++ticks;
+        update();
+    }
+
+    void parameterChanged (const juce::String&, float) override { ++parameterCalls; }
+
+    //==============================================================================
+    /** Sets what each frame draws between the quad binding and endFrame. Message thread. */
+    void setDrawHook (Hook hook)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        drawHook = std::move (hook);
+    }
+
+    /** Waits for a frame drawn after this call (two, so the hook surely ran). */
+    Frame nextFrame()
+    {
+        const int target = frames.load() + 2;
+        context.triggerRepaint();
+        EXPECT_TRUE (pumpUntil ([&]
+                                { context.triggerRepaint(); return frames.load() >= target; }));
+        const std::lock_guard<std::mutex> lock (mutex);
+        return lastFrame;
+    }
+
+    /** Waits until the window has drawn and its size has settled (first frame,
+        then the tick that applies the pending resize). */
+    void waitUntilSettled()
+    {
+        EXPECT_TRUE (pumpUntil ([&]
+                                { return frames.load() >= 1; }));
+        const int target = ticks.load() + 2;
+        EXPECT_TRUE (pumpUntil ([&]
+                                { return ticks.load() >= target; }));
+    }
+
+    std::atomic<int> created { 0 }, closed { 0 }, frames { 0 }, ticks { 0 }, parameterCalls { 0 };
+    float clearColour[3] { 0.2f, 0.4f, 0.6f };
+
+private:
+    Hook createdHook;
+    std::mutex mutex;
+    Hook drawHook;
+    Frame lastFrame;
+};
+
+/** Saves a frame as a PNG under the build's test-output folder, for people
+    to look at; returns the file. */
+inline juce::File saveFrame (const Frame& frame, const juce::String& name)
+{
+    juce::Image image (juce::Image::RGB, frame.width, frame.height, false);
+
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            image.setPixelAt (x, y, frame.at (x, y).withAlpha ((juce::uint8) 255));
+
+    const auto file = juce::File (KELVO_TEST_OUTPUT).getChildFile (name + ".png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return file;
+}

@@ -1,0 +1,262 @@
+#include "GLTestWindow.h"
+
+#include <gtest/gtest.h>
+
+using namespace juce::gl;
+
+namespace
+{
+struct GuiFixture : ::testing::Test
+{
+    void SetUp() override { SKIP_WITHOUT_DISPLAY(); }
+
+    ScopedAppDataFolder appData;
+    std::unique_ptr<KelvoAudioProcessor> processor = makeProcessor();
+
+    void setNominal (float db)
+    {
+        auto* nominal = processor->parameterState.getParameter ("nominal");
+        nominal->setValueNotifyingHost (nominal->convertTo0to1 (db));
+    }
+};
+
+/** GL names a window's resources had while its context was alive. */
+struct Names
+{
+    GLuint program = 0, texture = 0, textProgram = 0, buffer = 0;
+};
+} // namespace
+
+TEST_F (GuiFixture, AttachRunsTimerListenersAndFramesDetachStopsThem)
+{
+    auto window = std::make_unique<GLTestWindow> (*processor, 300, 200, true);
+
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return window->frames.load() >= 2 && window->ticks.load() >= 3; }));
+    EXPECT_EQ (window->created.load(), 1);
+
+    setNominal (-10.0f);
+    EXPECT_EQ (window->parameterCalls.load(), 1);
+
+    // The processor's own listener stays; only the window's go.
+    window->detach();
+    const int ticks = window->ticks.load(), frames = window->frames.load();
+    EXPECT_EQ (window->closed.load(), 1);
+
+    setNominal (-12.0f);
+    pumpFor (200);
+    EXPECT_EQ (window->parameterCalls.load(), 1);
+    EXPECT_EQ (window->ticks.load(), ticks);
+    EXPECT_EQ (window->frames.load(), frames);
+    EXPECT_FLOAT_EQ (processor->presets[0].values[0], -12.0f);
+}
+
+TEST_F (GuiFixture, ContextClosingReleasesEverythingAndRecreationDrawsAgain)
+{
+    Names names;
+    std::shared_ptr<juce::OpenGLShaderProgram> program;
+    juce::OpenGLTexture texture;
+
+    auto window = std::make_unique<GLTestWindow> (*processor, 300, 100, true, [&] (GLTestWindow& w)
+                                                  {
+        program = w.createShader (brimwork::glsl::bannerVertex, brimwork::glsl::bannerFragment);
+        w.loadTexture (texture, brimwork::captionPng, brimwork::captionPngSize, GL_NEAREST, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_REPEAT);
+        names.program = program->getProgramID();
+        names.texture = texture.getTextureID(); });
+
+    processor->logMessage ("hello");
+    auto before = window->nextFrame();
+    ASSERT_TRUE (before.isValid());
+    ASSERT_NE (names.texture, 0u);
+    EXPECT_EQ (texture.getWidth(), 494);
+    EXPECT_EQ (texture.getHeight(), 21);
+
+    // Hiding the window closes the context; showing it creates a new one.
+    std::vector<bool> aliveAfterClosing;
+    window->setVisible (false);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return window->closed.load() == 1; }));
+    EXPECT_EQ (texture.getTextureID(), 0u);
+    EXPECT_EQ (window->bannerTexture.getTextureID(), 0u);
+    EXPECT_EQ (window->quadBuffer, 0u);
+
+    window->setVisible (true);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return window->created.load() == 2; }));
+    auto after = window->nextFrame();
+
+    EXPECT_EQ (texture.getWidth(), 494);
+    EXPECT_NE (texture.getTextureID(), 0u);
+    // Earlier registry entries stay, released; the new ones are appended.
+    EXPECT_EQ (window->shaders.size(), 4u);
+    EXPECT_EQ (window->textures.size(), 4u);
+
+    // The same picture as before the context went away: banner and log text.
+    ASSERT_EQ (after.width, before.width);
+    ASSERT_EQ (after.height, before.height);
+    int differing = 0;
+    for (int y = 0; y < after.height - 21; ++y)
+        for (int x = 0; x < after.width; ++x)
+            differing += std::abs (after.grey (x, y) - before.grey (x, y)) > 2;
+    EXPECT_EQ (differing, 0);
+
+    int captionInk = 0;
+    for (int x = 0; x < after.width; ++x)
+        captionInk += after.grey (x, after.height - 10) > 128;
+    EXPECT_GT (captionInk, 10);
+
+    int logInk = 0;
+    for (int y = after.height - 21 - 16; y < after.height - 21; ++y)
+        for (int x = 0; x < 60; ++x)
+            logInk += after.grey (x, y) > 200;
+    EXPECT_GT (logInk, 20);
+}
+
+TEST_F (GuiFixture, ClosingDeletesTheGLObjects)
+{
+    struct Seen
+    {
+        std::atomic<bool> checked { false };
+        GLboolean program = GL_TRUE, texture = GL_TRUE, buffer = GL_TRUE, textTexture = GL_TRUE;
+    } seen;
+
+    std::shared_ptr<juce::OpenGLShaderProgram> program;
+    juce::OpenGLTexture texture;
+    GLuint programId = 0, textureId = 0, bufferId = 0, textTextureId = 0;
+
+    struct ClosingWindow : GLTestWindow
+    {
+        using GLTestWindow::GLTestWindow;
+        std::function<void()> afterClosing;
+        void openGLContextClosing() override
+        {
+            GLTestWindow::openGLContextClosing();
+            afterClosing();
+        }
+    };
+
+    auto window = std::make_unique<ClosingWindow> (*processor, 200, 100, true, [&] (GLTestWindow& w)
+                                                   {
+        program = w.createShader (brimwork::glsl::textVertex, brimwork::glsl::textFragment);
+        w.loadTexture (texture, brimwork::fontPng, brimwork::fontPngSize, GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
+        programId = program->getProgramID();
+        textureId = texture.getTextureID(); });
+
+    window->afterClosing = [&]
+    {
+        glUseProgram (0);
+        seen.program = glIsProgram (programId);
+        seen.texture = glIsTexture (textureId);
+        seen.buffer = glIsBuffer (bufferId);
+        seen.textTexture = glIsTexture (textTextureId);
+        seen.checked = true;
+    };
+
+    window->setDrawHook ([&] (GLTestWindow& w)
+                         {
+        bufferId = w.quadBuffer;
+        textTextureId = w.text.atlasTexture.getTextureID(); });
+    window->nextFrame();
+    ASSERT_NE (bufferId, 0u);
+    ASSERT_NE (textTextureId, 0u);
+
+    window->detach();
+    ASSERT_TRUE (seen.checked.load());
+    EXPECT_EQ (seen.program, GL_FALSE);
+    EXPECT_EQ (seen.texture, GL_FALSE);
+    EXPECT_EQ (seen.buffer, GL_FALSE);
+    EXPECT_EQ (seen.textTexture, GL_FALSE);
+}
+
+TEST_F (GuiFixture, LoadTextureWithBytesThatDoNotDecodeLeavesItEmpty)
+{
+    const char garbage[] = "not a picture at all";
+    juce::OpenGLTexture texture;
+
+    auto window = std::make_unique<GLTestWindow> (*processor, 100, 100, false, [&] (GLTestWindow& w)
+                                                  { w.loadTexture (texture, garbage, (int) sizeof (garbage), GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT); });
+
+    EXPECT_TRUE (window->nextFrame().isValid());
+    EXPECT_EQ (texture.getTextureID(), 0u);
+    EXPECT_EQ (texture.getWidth(), 0);
+}
+
+TEST_F (GuiFixture, FirstWindowStoresTheDefaultScale)
+{
+    ASSERT_EQ (processor->uiScale, -1.0);
+    auto window = std::make_unique<GLTestWindow> (*processor, 100, 50, false);
+
+    EXPECT_EQ (processor->uiScale, 1.0);
+    EXPECT_EQ (processor->appProperties.getUserSettings()->getDoubleValue ("UIScale"), 1.0);
+    EXPECT_EQ (window->getWidth(), 100);
+    EXPECT_EQ (window->getHeight(), 50);
+    EXPECT_EQ (window->bannerFraction.load(), 0.0f); // no strip
+}
+
+TEST_F (GuiFixture, WorkedExampleAtScaleTwoAndRenderingScaleOnePointFive)
+{
+    processor->setUIScale (2.0);
+    juce::Desktop::getInstance().setGlobalScaleFactor (1.5f);
+
+    brimwork_text scaled; // an autoScale renderer beside the base's own
+    auto window = std::make_unique<GLTestWindow> (*processor, 400, 300, true, [&] (GLTestWindow& w)
+                                                  { w.addTextRenderer (scaled); });
+
+    EXPECT_EQ (window->getWidth(), 800);
+    EXPECT_EQ (window->getHeight(), 642); // floor((300 + 21) x 2)
+    EXPECT_FLOAT_EQ (window->bannerFraction.load(), 42.0f / 642.0f);
+
+    window->waitUntilSettled();
+    EXPECT_FLOAT_EQ (window->renderScale.load(), 1.5f);
+    EXPECT_EQ (scaled.targetWidth.load(), 400);
+    EXPECT_EQ (scaled.targetHeight.load(), 321);
+    EXPECT_FLOAT_EQ (scaled.dpi.load(), 3.0f);
+    EXPECT_FLOAT_EQ (scaled.bannerFraction.load(), 42.0f / 642.0f);
+    EXPECT_EQ (window->text.targetWidth.load(), 800); // the built-in font renderer is not autoScale
+    EXPECT_EQ (window->text.targetHeight.load(), 642);
+    EXPECT_EQ (window->text.dpi.load(), 0.0f);
+
+    window.reset();
+    juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+}
+
+TEST_F (GuiFixture, LogicalSizeChangesWaitForTheNextTick)
+{
+    auto window = std::make_unique<GLTestWindow> (*processor, 0, 0, true);
+    EXPECT_EQ (window->getWidth(), 64); // zero size: attach sizes nothing
+    window->waitUntilSettled();
+    EXPECT_EQ (window->getWidth(), 64);
+    EXPECT_EQ (window->bannerFraction.load(), 0.0f);
+
+    window->stopTimer();
+    window->setLogicalSize (505, 300);
+    EXPECT_EQ (window->getWidth(), 64);
+    EXPECT_TRUE (window->resizePending.load());
+
+    window->update();
+    EXPECT_EQ (window->getWidth(), 505);
+    EXPECT_EQ (window->getHeight(), 321);
+    EXPECT_FLOAT_EQ (window->bannerFraction.load(), 21.0f / 321.0f);
+    EXPECT_EQ (window->text.targetWidth.load(), 505);
+
+    // The same size again corrects bounds something else changed, at once.
+    window->setSize (200, 200);
+    window->setLogicalSize (505, 300);
+    EXPECT_EQ (window->getWidth(), 505);
+    EXPECT_EQ (window->getHeight(), 321);
+    EXPECT_FALSE (window->resizePending.load());
+
+    // A zero height skips the bounds but still updates the text renderers.
+    window->setLogicalSize (505, 0);
+    window->update();
+    EXPECT_EQ (window->getHeight(), 321);
+}
+
+TEST_F (GuiFixture, WindowWithoutBannerIsExactlyItsScaledSize)
+{
+    processor->setUIScale (1.5);
+    auto window = std::make_unique<GLTestWindow> (*processor, 200, 175, false);
+    EXPECT_EQ (window->getWidth(), 300);
+    EXPECT_EQ (window->getHeight(), 262); // floor(175 x 1.5)
+    EXPECT_EQ (window->bannerFraction.load(), 0.0f);
+}
