@@ -17,9 +17,6 @@ find_library(KELVO_PNG_LIBRARY NAMES libpng16.a REQUIRED)
 find_library(KELVO_JPEG_LIBRARY NAMES libjpeg.a REQUIRED)
 find_library(KELVO_ZLIB_LIBRARY NAMES libz.a REQUIRED)
 
-# Our jconfig.h (see its comment) has to be found before libjpeg's own.
-target_include_directories(Kelvo BEFORE PRIVATE
-    ${CMAKE_CURRENT_SOURCE_DIR}/tools/windows/include)
 target_include_directories(Kelvo PRIVATE ${KELVO_PNG_INCLUDE_DIR} ${KELVO_JPEG_INCLUDE_DIR})
 
 # A static library's private link items travel to whatever links it: png before

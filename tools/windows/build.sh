@@ -111,9 +111,12 @@ if [ ! -f "$prefix/lib/libjpeg.a" ]; then
         -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF \
         >"$deps/jpeg-configure.log"
     nice -n 10 cmake --build "$deps/build/jpeg" -j "$jobs" --target jpeg-static
-    cp "$deps/build/jpeg/jconfig.h" "$jpeg_src"/{jpeglib.h,jmorecfg.h,jerror.h,jpegint.h} "$prefix/include/"
+    cp "$jpeg_src"/{jpeglib.h,jmorecfg.h,jerror.h,jpegint.h} "$prefix/include/"
+    cp "$deps/build/jpeg/jconfig.h" "$prefix/include/jconfig-libjpeg.h"
     cp "$deps/build/jpeg/libjpeg.a" "$prefix/lib/"
 fi
+# Our jconfig.h in front of the generated one (see its comment).
+cp tools/windows/jconfig.h "$prefix/include/jconfig.h"
 
 # libpng: static only, against MinGW's static zlib (libz-mingw-w64-dev).
 if [ ! -f "$prefix/lib/libpng16.a" ]; then

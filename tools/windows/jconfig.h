@@ -1,5 +1,6 @@
-/* Kelvo's own jconfig.h for the Windows cross build, found before the one
-   libjpeg-turbo generated (which it then includes).
+/* Kelvo's own jconfig.h for the Windows cross build. tools/windows/build.sh
+   installs it beside jpeglib.h, and the one libjpeg-turbo generated for the
+   library beside it as jconfig-libjpeg.h, which this one includes.
 
    JUCE includes <jpeglib.h> inside its own namespace, after <windows.h>.
    MinGW's rpcndr.h (pulled in by windows.h) declares "boolean" at global
@@ -16,6 +17,6 @@ typedef unsigned char boolean;
     #define HAVE_BOOLEAN
 #endif
 
-#include_next <jconfig.h>
+#include "jconfig-libjpeg.h"
 
 #endif
