@@ -1,4 +1,5 @@
 #include "KelvoAudioProcessor.h"
+#include "KelvoAudioProcessorEditor.h"
 #include "KelvoParameterText.h"
 
 #include <cfloat>
@@ -156,7 +157,7 @@ bool KelvoAudioProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* KelvoAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KelvoAudioProcessorEditor (*this, presets[(size_t) currentPreset.load()], parameterInfos.data());
 }
 
 bool KelvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

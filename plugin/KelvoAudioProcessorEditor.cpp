@@ -1,0 +1,193 @@
+#include "KelvoAudioProcessorEditor.h"
+#include "KelvoAudioProcessorSettings.h"
+
+#include <cmath>
+
+namespace
+{
+// The window resizes while the previous transition value lies strictly between these.
+constexpr double transitionLow = 0.0001, transitionHigh = 0.9999;
+} // namespace
+
+KelvoAudioProcessorEditor::KelvoAudioProcessorEditor (KelvoAudioProcessor& p, Preset current, const ParameterInfo* infos)
+    : juce::AudioProcessorEditor (p)
+    , brimwork_gui (this, &p, 0, 0, 1.0f, true)
+    , processor (&p)
+{
+    for (size_t i = 0; i < parameterMirrors.size(); ++i)
+    {
+        auto& mirror = parameterMirrors[i];
+        mirror.id = infos[i].id;
+        mirror.name = infos[i].name;
+        mirror.value = current.values[i];
+        mirror.isOnOff = infos[i].kind == ParameterInfo::onOff;
+        mirror.minimum = infos[i].minimum;
+        mirror.maximum = infos[i].maximum;
+        mirror.defaultValue = infos[i].defaultValue;
+        addParameterListener (mirror.id);
+    }
+
+    parameterMirrors[0].setText (nominalText (parameterMirrors[0].value));
+    ballistics.setNominal (parameterMirrors[0].value);
+    ballistics.morph = parameterMirrors[3].value.load();
+
+    attach();
+
+    const int h = processor->editorHeight.load();
+    const int w = meterWidth (h, ballistics.morph);
+    setLogicalSize (w, h);
+
+    bannerFraction = getHeight() > 0 ? static_cast<float> (bannerHeight) / static_cast<float> (getHeight()) : 0.0f;
+    setAspectRatio (ballistics.morph, static_cast<float> (w));
+    setResizable (true, true);
+    setResizeLimits (minimumSize, minimumSize, maximumWidth, maximumHeight);
+
+    constructing = false;
+}
+
+KelvoAudioProcessorEditor::~KelvoAudioProcessorEditor()
+{
+    if (processor->settingsWindow != nullptr)
+    {
+        delete processor->settingsWindow;
+        processor->settingsWindow = nullptr;
+    }
+
+    detach();
+    meterTexture.release();
+    meterShader.reset();
+}
+
+juce::String KelvoAudioProcessorEditor::nominalText (float value)
+{
+    return juce::String (value) + "dB";
+}
+
+int KelvoAudioProcessorEditor::meterWidth (int meterHeight, float morph) noexcept
+{
+    return juce::roundToInt (std::round ((1.0f + morph) * faceAspect * static_cast<float> (meterHeight)));
+}
+
+void KelvoAudioProcessorEditor::setAspectRatio (float morph, float meterAreaWidth)
+{
+    // The constrainer's ratio: the faces' width over height, less the strip's
+    // share of the meter width (not the window's exact ratio).
+    const float k = (1.0f + morph) * faceAspect;
+
+    if (auto* bounds = getConstrainer(); bounds != nullptr && meterAreaWidth > 0.0f)
+        bounds->setFixedAspectRatio (static_cast<double> (k - static_cast<float> (bannerHeight) / meterAreaWidth));
+}
+
+void KelvoAudioProcessorEditor::resized()
+{
+    if (constructing)
+        return;
+
+    // Sizes are kept at window scale 1, as setLogicalSize and the next window
+    // read them: at another scale the window neither grows nor shrinks.
+    const int logicalWidth = juce::roundToInt (static_cast<float> (getWidth()) / windowScale);
+    const int logicalHeight = juce::roundToInt (static_cast<float> (getHeight()) / windowScale) - bannerHeight;
+
+    width = logicalWidth;
+    height = logicalHeight;
+
+    const auto strip = std::floor (static_cast<float> (bannerHeight) / defaultScale * windowScale);
+    bannerFraction = getHeight() > 0 ? strip / static_cast<float> (getHeight()) : 0.0f;
+
+    if (logicalHeight > 0)
+        setAspectRatio (ballistics.morph, static_cast<float> (logicalHeight) * (1.0f + ballistics.morph) * faceAspect);
+
+    processor->editorHeight.exchange (logicalHeight);
+
+    text.targetWidth = getWidth();
+    text.targetHeight = getHeight();
+    text.bannerFraction = bannerFraction.load();
+}
+
+void KelvoAudioProcessorEditor::mouseDown (const juce::MouseEvent&)
+{
+    toggleSettingsWindow();
+}
+
+void KelvoAudioProcessorEditor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    for (int i = 0; i < numParameterMirrors; ++i)
+    {
+        auto& mirror = parameterMirrors[(size_t) i];
+
+        if (mirror.id != parameterID)
+            continue;
+
+        mirror.value = newValue;
+
+        if (i == 0)
+        {
+            ballistics.setNominal (newValue);
+
+            // The text is a string: make it here only on the message thread
+            // (a host may automate from its audio thread); else at the next tick.
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                mirror.setText (nominalText (newValue));
+            else
+                nominalTextPending = true;
+        }
+
+        return;
+    }
+}
+
+void KelvoAudioProcessorEditor::timerCallback()
+{
+    if (nominalTextPending.load())
+    {
+        nominalTextPending = false;
+        parameterMirrors[0].setText (nominalText (parameterMirrors[0].value));
+    }
+
+    ballistics.ballisticsStep (*processor, parameterMirrors[1].value, parameterMirrors[2].value, parameterMirrors[3].value);
+
+    const auto previous = static_cast<double> (ballistics.previousMorph.load());
+
+    if (previous > transitionLow && previous < transitionHigh)
+    {
+        const float morph = ballistics.morph;
+        const int h = processor->editorHeight.load();
+        const float w = static_cast<float> (h) * 32.0f * (1.0f + morph) / 19.0f;
+        setAspectRatio (morph, w);
+        setLogicalSize (juce::roundToInt (std::round (w)), h);
+    }
+
+    update();
+
+    if (placeSettingsPending && processor->settingsWindow != nullptr)
+    {
+        auto* settings = processor->settingsWindow;
+
+        if (processor->settingsX.load() == KelvoAudioProcessor::positionNotSet
+            || processor->settingsY.load() == KelvoAudioProcessor::positionNotSet)
+            settings->centreAroundComponent (this, settings->getWidth(), settings->getHeight());
+        else
+            settings->setBounds (processor->settingsX.load(), processor->settingsY.load(), settings->getWidth(), settings->getHeight());
+
+        placeSettingsPending = false;
+    }
+
+    if (restoreSettingsPending && processor->settingsOpen.load())
+        toggleSettingsWindow();
+
+    restoreSettingsPending = false;
+    processor->settingsOpen.exchange (processor->settingsWindow != nullptr);
+}
+
+void KelvoAudioProcessorEditor::toggleSettingsWindow()
+{
+    if (processor->settingsWindow != nullptr)
+    {
+        delete processor->settingsWindow;
+        processor->settingsWindow = nullptr;
+        return;
+    }
+
+    processor->settingsWindow = new KelvoAudioProcessorSettings (processor, numParameterMirrors, parameterMirrors.data());
+    placeSettingsPending = true;
+}

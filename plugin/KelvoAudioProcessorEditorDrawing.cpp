@@ -1,0 +1,86 @@
+// The meter window's OpenGL side: the meter program, the atlas, and one or
+// two meter quads per frame.
+
+#include "KelvoAudioProcessorEditor.h"
+#include "KelvoMeterShaders.h"
+
+#include <BinaryData.h>
+
+using namespace juce::gl;
+
+namespace
+{
+// One face cell of the atlas in pixels.
+constexpr float cellWidth = 800.0f, cellHeight = 475.0f;
+// Needle swing in radians over the scale: single meter, the left meter of a
+// pair (1.47 - 0.025), and the right meter of a pair.
+constexpr float singleSwing = 1.47f, leftSwingReduction = 0.025f, pairSwing = 1.445f;
+// Below this transition value only one meter is drawn.
+constexpr double secondMeterFrom = 0.001;
+} // namespace
+
+void KelvoAudioProcessorEditor::newOpenGLContextCreated()
+{
+    meterShader = createShader (KelvoMeterShaders::vertex, KelvoMeterShaders::fragment);
+    loadTexture (meterTexture, BinaryData::map_png, BinaryData::map_pngSize, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    contextCreated();
+}
+
+void KelvoAudioProcessorEditor::openGLContextClosing()
+{
+    contextClosing();
+}
+
+void KelvoAudioProcessorEditor::renderOpenGL()
+{
+    beginFrame();
+    glDisable (GL_BLEND);
+    glDisable (GL_DEPTH_TEST);
+    bindQuad();
+
+    if (meterShader != nullptr && meterTexture.getTextureID() != 0)
+        drawMeters();
+
+    endFrame();
+}
+
+void KelvoAudioProcessorEditor::drawMeters()
+{
+    meterShader->use();
+    glActiveTexture (GL_TEXTURE0);
+    meterTexture.bind();
+
+    const auto program = meterShader->getProgramID();
+    const auto uniform = [program] (const char* name)
+    { return glGetUniformLocation (program, name); };
+
+    const float morph = ballistics.morph;
+    glUniform1i (uniform ("kelvotex"), 0);
+    glUniform1f (uniform ("banner"), bannerFraction.load());
+    glUniform1f (uniform ("rotation"), (singleSwing - leftSwingReduction * morph) * (ballistics.needle[0].load() - 0.5f));
+    glUniform1f (uniform ("peak"), ballistics.lamp[0].load());
+    glUniform1f (uniform ("right"), 0.0f);
+    glUniform1f (uniform ("stereo"), morph);
+    glUniform1f (uniform ("stereoinv"), 2.0f - 1.0f / (0.5f * morph + 0.5f));
+    glUniform2f (uniform ("size"), cellWidth / static_cast<float> (meterTexture.getWidth()), cellHeight / static_cast<float> (meterTexture.getHeight()));
+
+    const auto attribute = glGetAttribLocation (program, "aPos");
+
+    if (attribute < 0)
+        return;
+
+    const auto aPos = static_cast<GLuint> (attribute);
+    glEnableVertexAttribArray (aPos);
+    glVertexAttribPointer (aPos, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
+
+    if (static_cast<double> (morph) > secondMeterFrom)
+    {
+        glUniform1f (uniform ("rotation"), (ballistics.needle[1].load() - 0.5f) * pairSwing);
+        glUniform1f (uniform ("peak"), ballistics.lamp[1].load());
+        glUniform1f (uniform ("right"), 1.0f);
+        glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
+    }
+
+    glDisableVertexAttribArray (aPos);
+}
