@@ -5,9 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
+namespace
+{
+/** What a JUCE application installs: X errors about windows that are already
+    gone are expected while windows close, and must not end the process. */
+int tolerateXErrors (Display*, XErrorEvent*)
+{
+    return 0;
+}
+} // namespace
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+
+    // As a host (or JUCE's own application) does before any window opens:
+    // the render threads and the message thread share the X connection.
+    XInitThreads();
+    XSetErrorHandler (tolerateXErrors);
 
     const auto home = juce::File::createTempFile ("kelvo-test-home");
     home.createDirectory();

@@ -1,0 +1,235 @@
+#include "GLTestWindow.h"
+#include "KelvoAudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A meter window driven tick by tick by the test (its own timer stopped). */
+struct MeterWindowFixture : ::testing::Test
+{
+    ScopedAppDataFolder appData;
+    std::unique_ptr<KelvoAudioProcessor> processor = makeProcessor();
+
+    std::unique_ptr<KelvoAudioProcessorEditor> open()
+    {
+        std::unique_ptr<KelvoAudioProcessorEditor> editor (dynamic_cast<KelvoAudioProcessorEditor*> (processor->createEditor()));
+        editor->stopTimer();
+        return editor;
+    }
+
+    void setParameter (const char* id, float value)
+    {
+        auto* parameter = processor->parameterState.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    static juce::Point<int> size (const juce::Component& c) { return { c.getWidth(), c.getHeight() }; }
+};
+} // namespace
+
+TEST_F (MeterWindowFixture, OpensAtTheStoredHeightInItsFinalShape)
+{
+    struct Case
+    {
+        bool stereo;
+        int editorHeight;
+        juce::Point<int> window;
+        double aspect;
+    };
+
+    const Case cases[] = {
+        { false, 300, { 505, 321 }, 1.6426 },
+        { true, 300, { 1011, 321 }, 3.3476 },
+        { false, 400, { 674, 421 }, 1.6530 },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor->editorHeight = c.editorHeight;
+        setParameter ("stereo", c.stereo ? 1.0f : 0.0f);
+        auto editor = open();
+        editor->timerCallback();
+
+        EXPECT_EQ (size (*editor), c.window) << c.stereo << " " << c.editorHeight;
+        EXPECT_NEAR (editor->getConstrainer()->getFixedAspectRatio(), c.aspect, 0.0001);
+        EXPECT_FLOAT_EQ (editor->bannerFraction.load(), 21.0f / (float) c.window.y);
+        EXPECT_EQ (editor->ballistics.morph.load(), c.stereo ? 1.0f : 0.0f);
+        EXPECT_EQ (processor->editorHeight.load(), c.editorHeight);
+    }
+}
+
+TEST_F (MeterWindowFixture, StereoTransitionWidensTickByTickAndBack)
+{
+    auto editor = open();
+    editor->timerCallback();
+    ASSERT_EQ (size (*editor), juce::Point<int> (505, 321));
+
+    setParameter ("stereo", 1.0f);
+    std::vector<int> widths;
+    for (int tick = 1; tick <= 60; ++tick)
+    {
+        editor->timerCallback();
+
+        // The 53rd tick is the last that resizes: its morph is just past 0.9999.
+        if (tick == 53)
+        {
+            EXPECT_LT (editor->ballistics.previousMorph.load(), 0.9999f);
+            EXPECT_NEAR (editor->ballistics.morph.load(), 0.9999004f, 1e-6f);
+        }
+
+        widths.push_back (editor->getWidth());
+        ASSERT_EQ (editor->getHeight(), 321) << tick;
+    }
+
+    EXPECT_EQ (widths[0], 505); // the first tick only starts the transition
+    EXPECT_EQ (widths[1], 542);
+    EXPECT_EQ (widths[52], 1010);
+    EXPECT_EQ (widths[59], 1010);
+    for (size_t i = 1; i < widths.size(); ++i)
+        EXPECT_GE (widths[i], widths[i - 1]);
+    EXPECT_NEAR (editor->getConstrainer()->getFixedAspectRatio(), 3.3475, 0.0001);
+
+    setParameter ("stereo", 0.0f);
+    for (int tick = 1; tick <= 53; ++tick)
+        editor->timerCallback();
+    EXPECT_EQ (size (*editor), juce::Point<int> (505, 321));
+    EXPECT_EQ (processor->editorHeight.load(), 300);
+}
+
+TEST_F (MeterWindowFixture, UserResizeIsRememberedForTheNextWindow)
+{
+    {
+        auto editor = open();
+        editor->timerCallback();
+        editor->setSize (674, 421);
+        EXPECT_EQ (processor->editorHeight.load(), 400);
+        EXPECT_EQ (editor->text.targetHeight.load(), 421);
+        EXPECT_FLOAT_EQ (editor->bannerFraction.load(), 21.0f / 421.0f);
+    }
+
+    auto editor = open();
+    editor->timerCallback();
+    EXPECT_EQ (size (*editor), juce::Point<int> (674, 421));
+}
+
+TEST_F (MeterWindowFixture, AtWindowScaleTwoNothingGrows)
+{
+    processor->setUIScale (2.0);
+
+    for (int reopening = 0; reopening < 3; ++reopening)
+    {
+        auto editor = open();
+        editor->timerCallback();
+        EXPECT_EQ (size (*editor), juce::Point<int> (1010, 642)) << reopening;
+        EXPECT_EQ (processor->editorHeight.load(), 300);
+
+        setParameter ("stereo", 1.0f);
+        for (int tick = 0; tick < 60; ++tick)
+            editor->timerCallback();
+        EXPECT_EQ (size (*editor), juce::Point<int> (2020, 642));
+
+        setParameter ("stereo", 0.0f);
+        for (int tick = 0; tick < 60; ++tick)
+            editor->timerCallback();
+        EXPECT_EQ (size (*editor), juce::Point<int> (1010, 642));
+        EXPECT_EQ (processor->editorHeight.load(), 300);
+    }
+}
+
+TEST_F (MeterWindowFixture, MirrorsFollowTheParameters)
+{
+    auto editor = open();
+    EXPECT_EQ (editor->parameterMirrors[0].getText(), "-18dB");
+    EXPECT_NEAR (editor->ballistics.gain.load(), 7.943f, 0.001f);
+
+    setParameter ("nominal", -12.0f);
+    EXPECT_EQ (editor->parameterMirrors[0].getText(), "-12dB");
+    EXPECT_NEAR (editor->ballistics.gain.load(), 3.981f, 0.001f);
+
+    setParameter ("decay", 9.0f);
+    EXPECT_EQ (editor->parameterMirrors[2].value.load(), 9.0f);
+
+    // An id that is not one of the four changes nothing.
+    editor->parameterChanged ("volume", 3.0f);
+    const float expected[] = { -12.0f, 3.0f, 9.0f, 0.0f };
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ (editor->parameterMirrors[i].value.load(), expected[i]);
+    EXPECT_EQ (editor->parameterMirrors[0].getText(), "-12dB");
+    EXPECT_NEAR (editor->ballistics.gain.load(), 3.981f, 0.001f);
+
+    // From another thread (host automation) the text follows at the next tick.
+    std::thread automation ([&]
+                            { editor->parameterChanged ("nominal", -20.0f); });
+    automation.join();
+    EXPECT_EQ (editor->parameterMirrors[0].value.load(), -20.0f);
+    editor->timerCallback();
+    EXPECT_EQ (editor->parameterMirrors[0].getText(), "-20dB");
+
+    const char* names[] = { "Nominal", "Rise speed", "Decay speed", "Stereo" };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (editor->parameterMirrors[i].name, names[i]);
+        EXPECT_EQ (editor->parameterMirrors[i].isOnOff, i == 3);
+    }
+}
+
+TEST_F (MeterWindowFixture, TicksRunTheBallisticsWithTheMirroredSpeeds)
+{
+    // Rise speed 1 (0.05 s) passes 0.9 of full scale on the third tick, speed 3 much later.
+    const std::pair<float, bool> cases[] = { { 1.0f, true }, { 3.0f, false } };
+
+    for (const auto& [rise, pastNinety] : cases)
+    {
+        setParameter ("damping", rise);
+        auto editor = open();
+
+        for (int tick = 1; tick <= 3; ++tick)
+        {
+            processor->sumSquares[0] = 1.0f;
+            processor->blockCount = 1;
+            editor->timerCallback();
+            EXPECT_EQ (processor->blockCount.load(), 0);
+
+            if (tick == 2)
+            {
+                EXPECT_LT (editor->ballistics.needle[0].load(), 0.9f);
+            }
+        }
+
+        EXPECT_EQ (editor->ballistics.needle[0].load() > 0.9f, pastNinety) << rise;
+    }
+}
+
+TEST_F (MeterWindowFixture, PressTogglesTheSettingsWindowAndTicksTrackIt)
+{
+    SKIP_WITHOUT_DISPLAY();
+    auto editor = open();
+    editor->timerCallback();
+    EXPECT_FALSE (processor->settingsOpen.load());
+
+    editor->toggleSettingsWindow();
+    ASSERT_NE (processor->settingsWindow, nullptr);
+    EXPECT_TRUE (editor->placeSettingsPending);
+    editor->timerCallback();
+    EXPECT_TRUE (processor->settingsOpen.load());
+    EXPECT_FALSE (editor->placeSettingsPending);
+
+    editor->toggleSettingsWindow();
+    EXPECT_EQ (processor->settingsWindow, nullptr);
+    editor->timerCallback();
+    EXPECT_FALSE (processor->settingsOpen.load());
+
+    // Closing the meter window closes an open settings window; the flag keeps
+    // it for the next window, which reopens it on its first tick.
+    editor->toggleSettingsWindow();
+    editor->timerCallback();
+    editor.reset();
+    EXPECT_EQ (processor->settingsWindow, nullptr);
+    EXPECT_TRUE (processor->settingsOpen.load());
+
+    editor = open();
+    editor->timerCallback();
+    EXPECT_NE (processor->settingsWindow, nullptr);
+    editor.reset();
+}
