@@ -27,7 +27,9 @@ if(TARGET Kelvo_Standalone)
     # One self-contained .exe: libstdc++, libgcc and winpthread linked in, so it
     # imports nothing but Windows' own DLLs. -static also makes juce_core's
     # bare "z" resolve to libz.a rather than the import library of zlib1.dll.
-    target_link_options(Kelvo_Standalone PRIVATE -static -static-libgcc -static-libstdc++)
+    target_link_options(Kelvo_Standalone PRIVATE -static -static-libgcc -static-libstdc++
+        # Release: symbols stripped (halves the .exe, 11.9 MB to 6.6 MB).
+        $<$<CONFIG:Release>:-s>)
 endif()
 
 # The smoke test's settings probe (tools/windows/settings_probe.cpp): the real
