@@ -1,0 +1,107 @@
+// Render-thread time of one meter-window frame, mono (505 x 321) and stereo
+// (1011 x 321), with glFinish so that the software rasteriser's work counts.
+// Needs a display; bench/meter-window.sh runs it under Xvfb.
+
+#include "KelvoAudioProcessorEditor.h"
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+class TimedEditor : public KelvoAudioProcessorEditor
+{
+public:
+    using KelvoAudioProcessorEditor::KelvoAudioProcessorEditor;
+    ~TimedEditor() override { detach(); }
+
+    void renderOpenGL() override
+    {
+        const auto start = juce::Time::getHighResolutionTicks();
+        KelvoAudioProcessorEditor::renderOpenGL();
+        juce::gl::glFinish();
+        const auto ms = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1000.0;
+
+        const std::lock_guard<std::mutex> lock (mutex);
+        times.push_back (ms);
+    }
+
+    std::vector<double> take()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return std::exchange (times, {});
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<double> times;
+};
+
+int noXErrors (Display*, XErrorEvent*) { return 0; }
+
+void measure (KelvoAudioProcessor& processor, bool stereo, int frames)
+{
+    processor.parameterState.getParameter ("stereo")->setValueNotifyingHost (stereo ? 1.0f : 0.0f);
+    TimedEditor editor (processor, processor.presets[0], processor.parameterInfos.data());
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+
+    // Settle (first frames compile shaders and upload the atlas), then measure.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+    editor.take();
+
+    for (int i = 0; i < frames; ++i)
+    {
+        editor.ballistics.needle[0] = 0.5f + 0.4f * std::sin ((float) i * 0.1f);
+        editor.ballistics.needle[1] = 0.5f + 0.4f * std::cos ((float) i * 0.1f);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (33);
+    }
+
+    auto times = editor.take();
+    std::sort (times.begin(), times.end());
+    double sum = 0;
+    for (auto t : times)
+        sum += t;
+
+    if (times.empty())
+    {
+        std::printf ("%-6s no frames drawn\n", stereo ? "stereo" : "mono");
+        return;
+    }
+
+    std::printf ("%-6s %4d x %3d  frames %4zu  mean %6.2f ms  median %6.2f ms  95%% %6.2f ms\n",
+                 stereo ? "stereo" : "mono",
+                 editor.getWidth(),
+                 editor.getHeight(),
+                 times.size(),
+                 sum / (double) times.size(),
+                 times[times.size() / 2],
+                 times[times.size() * 95 / 100]);
+}
+} // namespace
+
+int main()
+{
+    XInitThreads();
+    XSetErrorHandler (noXErrors);
+
+    const auto appData = juce::File::createTempFile ("kelvo-bench");
+    appData.createDirectory();
+    setenv ("XDG_CONFIG_HOME", appData.getFullPathName().toRawUTF8(), 1);
+
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        KelvoAudioProcessor processor;
+        std::printf ("render-thread time per frame (glFinish included), 30 frames per second requested\n");
+        measure (processor, false, 150);
+        measure (processor, true, 150);
+    }
+
+    appData.deleteRecursively();
+    return 0;
+}
