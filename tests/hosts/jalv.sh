@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The LV2 run live by jalv (console host) on a JACK server with the dummy
+# backend: a sine played into its inputs with sndfile-jackplay must come out of
+# its outputs unchanged (recorded with jack_rec), before and after a program
+# preset is loaded; the twenty program presets are listed. No display needed.
+# Usage: tests/hosts/jalv.sh [artefacts folder]
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+artefacts=$(cd "${1:-$here/../../build/Kelvo_artefacts/Release}" && pwd)
+uri="https://www.brimwork.com/plugins/kelvo"
+
+for tool in jalv jackd jack_rec jack_connect sndfile-jackplay python3; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (Debian packages jalv, jackd2, sndfile-tools)"; exit 77; }
+done
+
+work=$(mktemp -d)
+server="kelvo-jalv-$$"
+client="kelvo-jalv"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+passed=0
+failed=0
+check() {
+    local what=$1
+    shift
+    if "$@"; then echo "PASS: $what"; passed=$((passed + 1)); else echo "FAIL: $what"; failed=$((failed + 1)); fi
+}
+
+export JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1 LV2_PATH="$artefacts/LV2"
+jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+pids+=($!)
+jack_wait -w -t 10 >/dev/null 2>&1
+
+# jalv reads its commands from a pipe kept open for the whole run; its
+# answers are line-buffered so they can be read while it runs.
+mkfifo "$work/commands"
+stdbuf -oL jalv -n "$client" -x "$uri" <"$work/commands" >"$work/jalv.log" 2>&1 &
+jalv_pid=$!
+pids+=($jalv_pid)
+exec 3>"$work/commands"
+
+ports_up() {
+    for _ in $(seq 1 100); do
+        [ "$(jack_lsp 2>/dev/null | grep -c "^$client:audio_")" -eq 4 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+check "jalv registers the four audio ports" ports_up
+
+# A 440 Hz sine of peak 0.5 (RMS 0.3536) on both channels.
+peak=0.5
+expected_rms=$(python3 -c "import math; print($peak / math.sqrt(2))")
+python3 "$here/wavtool.py" sine "$work/sine.wav" 10 "$peak"
+sndfile-jackplay -l 0 "$work/sine.wav" >"$work/play.log" 2>&1 &
+pids+=($!)
+sleep 1
+jack_connect jackplay:out_1 "$client:audio_in_1"
+jack_connect jackplay:out_2 "$client:audio_in_2"
+
+passes_through() { # label
+    jack_rec -f "$work/$1.wav" -d 2 -b 16 "$client:audio_out_1" "$client:audio_out_2" >/dev/null 2>&1
+    read -r left right < <(python3 "$here/wavtool.py" rms "$work/$1.wav")
+    echo "    output RMS $left $right, input RMS $expected_rms"
+    # 16-bit recording: a few tenths of a percent of quantisation and timing slack.
+    python3 -c "import sys; sys.exit(0 if all(abs(v / $expected_rms - 1) < 0.01 for v in ($left, $right)) else 1)"
+}
+check "the sine passes through unchanged" passes_through before
+
+echo presets >&3
+sleep 1
+check "twenty program presets listed" test "$(grep -c "^.*$uri:preset[0-9]* (" "$work/jalv.log")" -eq 20
+echo "preset $uri:preset8" >&3 # preset8 is "Program 7"
+sleep 1
+check "the sine still passes through after loading Program 7" passes_through after
+check "jalv still running" kill -0 "$jalv_pid"
+
+stops_cleanly() { # jalv leaves on SIGINT, as after Ctrl-C
+    kill -INT "$jalv_pid"
+    for _ in $(seq 1 50); do
+        kill -0 "$jalv_pid" 2>/dev/null || { wait "$jalv_pid"; return; }
+        sleep 0.1
+    done
+    return 1
+}
+check "jalv stops cleanly on SIGINT" stops_cleanly
+exec 3>&-
+
+echo "$passed passed, $failed failed"
+if [ "$failed" -ne 0 ]; then
+    echo "--- jalv"; cat "$work/jalv.log"; echo "--- jackd"; cat "$work/jackd.log"
+    exit 1
+fi
