@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The LV2's OpenGL editor opened by jalv.gtk3 (the plug-in's own X11 UI in a
+# GTK host) on a JACK dummy server, checked from screenshots:
+#  - default state: one meter, 505 x 321 (meter 300 + banner 21), face drawn;
+#  - a sine played in: the needle moves away from its rest position;
+#  - a saved state handed over with jalv -l (slot 7 current, Stereo on): two
+#    meters, 1011 x 321, so the state reached the processor and the editor.
+# Usage: tests/hosts/jalv-gtk.sh [artefacts folder]   (needs a display with a window manager)
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+artefacts=$(cd "${1:-$here/../../build/Kelvo_artefacts/Release}" && pwd)
+uri="https://www.brimwork.com/plugins/kelvo"
+
+if [ -z "${DISPLAY:-}" ]; then
+    echo "no display: run under xvfb-run with a window manager"
+    exit 77
+fi
+for tool in jalv.gtk3 jackd jack_connect sndfile-jackplay import convert compare xwininfo python3; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (Debian packages jalv, jackd2, sndfile-tools, imagemagick, x11-utils)"; exit 77; }
+done
+
+work=$(mktemp -d)
+server="kelvo-jalvgtk-$$"
+client="kelvo-ui"
+jack_pid=""
+ui_pid=""
+cleanup() {
+    [ -n "$ui_pid" ] && kill "$ui_pid" 2>/dev/null
+    [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+passed=0
+failed=0
+check() {
+    local what=$1
+    shift
+    if "$@"; then echo "PASS: $what"; passed=$((passed + 1)); else echo "FAIL: $what"; failed=$((failed + 1)); fi
+}
+
+export JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1 LV2_PATH="$artefacts/LV2"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+mkdir -p "$XDG_CONFIG_HOME"
+jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+jack_pid=$!
+jack_wait -w -t 10 >/dev/null 2>&1
+
+geometry="" # WIDTHxHEIGHT+X+Y of the editor on the screen
+open_ui() { # [state folder]
+    local load=()
+    [ -n "${1:-}" ] && load=(-l "$1")
+    jalv.gtk3 -n "$client" -x "${load[@]}" "$uri" >>"$work/jalv.log" 2>&1 &
+    ui_pid=$!
+    geometry=""
+    # The editor is the child window titled Kelvo; xwininfo gives its size and
+    # absolute position. It opens small and takes its size on its first tick:
+    # wait until the same geometry is read twice, 0.5 s apart.
+    local previous=""
+    for _ in $(seq 1 40); do
+        sleep 0.5
+        geometry=$(xwininfo -root -tree 2>/dev/null | awk '/"Kelvo"/ { split($NF, a, "+"); print $(NF-1) "+" a[2] "+" a[3]; exit }' | sed -E 's/\+[-0-9]+\+[-0-9]+\+/+/')
+        [ -n "$geometry" ] && [ "$geometry" = "$previous" ] && break
+        previous=$geometry
+    done
+    sleep 1 # first frames drawn, the needle at rest
+    [ -n "$geometry" ]
+}
+close_ui() {
+    kill "$ui_pid" 2>/dev/null
+    wait "$ui_pid" 2>/dev/null
+    ui_pid=""
+}
+shot() { # name: screenshot of the editor
+    import -window root "$work/screen.png" && convert "$work/screen.png" -crop "$geometry" +repage "$work/$1.png"
+}
+size_of() { echo "${geometry%%+*}"; }
+mean_of() { # image crop: mean brightness 0..1 of a region
+    convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:
+}
+above() { python3 -c "import sys; sys.exit(0 if $1 > $2 else 1)"; }
+
+# 1. Default state: one meter.
+check "jalv.gtk3 opens the editor" open_ui
+check "one meter: editor is 505 x 321 (got $(size_of))" test "$(size_of)" = 505x321
+shot rest
+# The face is light cream, the banner strip along the bottom dark.
+face=$(mean_of "$work/rest.png" 200x120+150+60)
+banner=$(mean_of "$work/rest.png" 505x21+0+300)
+check "meter face drawn (face brightness $face, banner $banner)" eval "above $face 0.6 && above 0.35 $banner"
+
+# 2. A sine of peak 0.5 (RMS 0.354, well above the 0.126 that fills the scale
+#    at the default nominal -18 dB): the needle swings to full scale.
+python3 "$here/wavtool.py" sine "$work/sine.wav" 20 0.5
+sndfile-jackplay -l 0 "$work/sine.wav" >/dev/null 2>&1 &
+play_pid=$!
+sleep 1
+jack_connect jackplay:out_1 "$client:audio_in_1"
+jack_connect jackplay:out_2 "$client:audio_in_2"
+sleep 2 # rise speed 3 settles within a second
+shot playing
+kill "$play_pid" 2>/dev/null
+# Pixels of the meter area (above the scrolling banner) that changed by more
+# than 10 %: the needle's two positions and the lamp.
+convert "$work/rest.png" -crop 505x300+0+0 +repage "$work/rest-meter.png"
+convert "$work/playing.png" -crop 505x300+0+0 +repage "$work/playing-meter.png"
+moved=$(compare -metric AE -fuzz 10% "$work/rest-meter.png" "$work/playing-meter.png" null: 2>&1)
+moved=${moved%% *}
+# A needle about 150 px long and 2 px wide, drawn twice: a few hundred pixels.
+check "needle moves with the sine ($moved pixels changed)" above "${moved:-0}" 300
+close_ui
+
+# 3. A saved state with slot 7 current and Stereo on, handed over by jalv -l.
+python3 - "$work/state.txt" <<'PY'
+import sys
+lines = ["3", "300", "-999", "-999", "0", "7"]  # version, height, settings x/y, open, current slot
+for p in range(20):
+    lines.append("Default" if p == 0 else "Program %d" % p)
+    lines += ["-12", "2", "9", "1"] if p == 7 else ["-18", "3", "5", "0"]
+open(sys.argv[1], "wb").write(("\n".join(lines) + "\n").encode() + b"\0")
+PY
+python3 "$here/wavtool.py" jucestate-ttl "$work/state" "$work/state.txt"
+check "jalv.gtk3 opens the editor with a saved state" open_ui "$work/state"
+check "two meters from the state's Stereo: editor is 1011 x 321 (got $(size_of))" test "$(size_of)" = 1011x321
+shot stereo
+left=$(mean_of "$work/stereo.png" 200x120+150+60)
+right=$(mean_of "$work/stereo.png" 200x120+656+60)
+check "both faces drawn ($left, $right)" eval "above $left 0.6 && above $right 0.6"
+close_ui
+
+echo "$passed passed, $failed failed"
+if [ "$failed" -ne 0 ]; then
+    echo "--- jalv.gtk3"; tail -30 "$work/jalv.log"
+    mkdir -p "${KELVO_TEST_OUTPUT:-/tmp}/jalv-gtk" && cp "$work"/*.png "${KELVO_TEST_OUTPUT:-/tmp}/jalv-gtk/" 2>/dev/null
+    echo "screenshots kept in ${KELVO_TEST_OUTPUT:-/tmp}/jalv-gtk"
+    exit 1
+fi
