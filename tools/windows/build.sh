@@ -99,6 +99,7 @@ static_options=(
     -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_C_COMPILER_LAUNCHER=ccache
     -DCMAKE_INSTALL_PREFIX="$prefix"
+    -Wno-dev # libjpeg-turbo's CMake trips a policy warning meant for its own authors
 )
 
 # libjpeg-turbo: the static library only, portable C (no SIMD: its assembly
