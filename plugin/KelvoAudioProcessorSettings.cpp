@@ -57,11 +57,15 @@ KelvoAudioProcessorSettings::KelvoAudioProcessorSettings (KelvoAudioProcessor* p
 
     listText.atlas = text.atlas; // shared by reference
 
-    setResizable (false, false);
-    attach();
+    // The native title bar and always-on-top make JUCE replace the window's
+    // native peer on Linux; done after attach() that races the new render
+    // thread, which may then draw into the destroyed X window. So the peer
+    // gets its final form first, and only then the OpenGL context.
     setUsingNativeTitleBar (true);
-    setVisible (true);
+    setResizable (false, false);
     setAlwaysOnTop (true);
+    attach();
+    setVisible (true);
 }
 
 KelvoAudioProcessorSettings::~KelvoAudioProcessorSettings()

@@ -150,6 +150,7 @@ void main()
     if (hover > 0.5)
         k += texture (tex, coord - vec2 (1.0 / res.x, 0.0)).r;
     vec3 colour = filluv <= fill ? vec3 (0.388, 0.388, 0.612) : vec3 (1.0);
+    // k reaches 2 where both texels have ink; the colour buffer clamps it to 1.
     fragColor = vec4 (colour, k);
 }
 )";

@@ -88,6 +88,12 @@ TEST_F (SettingsPlacing, PressOpensItCentredFirstThenWhereTheUserLeftIt)
     ASSERT_NE (settings, nullptr);
     editor->timerCallback();
     EXPECT_EQ (settings->getScreenPosition(), stored);
+
+    // Its own close button deletes it; the meter window notes it on its next tick.
+    settings->closeButtonPressed();
+    EXPECT_EQ (processor->settingsWindow, nullptr);
+    editor->timerCallback();
+    EXPECT_FALSE (processor->settingsOpen.load());
 }
 
 TEST_F (SettingsPlacing, MovesInTheFirst30TicksAreNotStored)
