@@ -1,0 +1,37 @@
+// Fuzz target: setStateInformation with arbitrary bytes, as a host hands back
+// whatever it stored (or a damaged project file).
+// Properties: no crash and no undefined behaviour; the current program stays a
+// valid slot; the parameters stay in range; the state written afterwards loads
+// into a fresh processor and is written back byte for byte the same.
+
+#include "FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    // setStateInformation takes an int size.
+    if (size > (size_t) std::numeric_limits<int>::max())
+        return 0;
+
+    auto processor = makeFuzzProcessor();
+    processor->setStateInformation (data, (int) size);
+
+    const int current = processor->getCurrentProgram();
+    FUZZ_CHECK (current >= 0 && current < processor->getNumPrograms());
+    FUZZ_CHECK (parametersInRange (*processor));
+    processor->getProgramName (current);
+    processOneBlock (*processor, 0.5f);
+    FUZZ_CHECK (processor->blockCount.load() == 1);
+
+    juce::MemoryBlock written;
+    processor->getStateInformation (written);
+
+    auto reloaded = makeFuzzProcessor();
+    reloaded->setStateInformation (written.getData(), (int) written.getSize());
+    FUZZ_CHECK (reloaded->getLogText().trim().isEmpty()); // no "Error loading saved data"
+    FUZZ_CHECK (reloaded->getCurrentProgram() == current);
+
+    juce::MemoryBlock rewritten;
+    reloaded->getStateInformation (rewritten);
+    FUZZ_CHECK (rewritten == written);
+    return 0;
+}
