@@ -57,10 +57,10 @@ jack_wait -w -t 10 >/dev/null
 HOME="$work/home" "$app" >/dev/null 2>&1 &
 pid=\$!
 sleep 4
-sndfile-jackplay -l 0 "$work/sine.wav" >/dev/null 2>&1 &
+sndfile-jackplay -l 0 "$work/sine.wav" >/dev/null 2>&1 &  # its JACK client is named jackplay
 sleep 1
-jack_connect sndfile-jackplay:out_1 Kelvo:in_1 2>/dev/null || true
-jack_connect sndfile-jackplay:out_2 Kelvo:in_2 2>/dev/null || true
+jack_connect jackplay:out_1 Kelvo:in_1
+jack_connect jackplay:out_2 Kelvo:in_2
 sleep 2
 ticks=\$(getconf CLK_TCK)
 before=\$(awk '{print \$14 + \$15}' /proc/\$pid/stat)

@@ -5,10 +5,14 @@
 
 #include "KelvoAudioProcessor.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+
+/** libFuzzer's entry point, defined by each target. */
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 /** Ends the run with a message when a property does not hold: libFuzzer keeps
     the input that got here as a crash file. */
