@@ -4,15 +4,16 @@
 # Wine prefix under /tmp:
 #   - the processor keeps its settings in %APPDATA%\Kelvo\KelvoMeter.settings
 #     (kelvo_settings_probe.exe, the real processor and platform layer);
-#   - Kelvo.exe starts, shows its window, draws it, and closes cleanly when the
-#     window is closed, leaving JUCE's own Kelvo.settings beside ours;
-#   - once the meter window replaces JUCE's generic editor, the application
-#     itself writes UIScale into KelvoMeter.settings.
+#   - Kelvo.exe starts, shows its meter window, draws the meter face with
+#     OpenGL 3.2, writes its window scale (UIScale) to KelvoMeter.settings, and
+#     closes cleanly when the window is closed, leaving JUCE's own
+#     Kelvo.settings beside ours.
 #
 #   bash tools/windows/smoke.sh
 #
 # Installs what it needs (Wine, Xvfb, openbox, ImageMagick, wmctrl; root or
-# sudo). The window's screenshot is kept in build-windows/smoke/window.png.
+# sudo). Screenshots are kept in build-windows/smoke/: meter-face.png (Wine's
+# OpenGL window) and window.png (the whole screen).
 set -u
 cd "$(dirname "$0")/../.."
 source_dir=$PWD
@@ -135,27 +136,50 @@ alive_for() {
     kill -0 "$app_pid" 2>/dev/null
 }
 
-# The window's contents, as drawn: today JUCE's generic parameter editor,
-# painted by JUCE's software renderer, so a crop of a whole-screen shot sees
-# it. A black or single-colour window means nothing was drawn.
-# When the OpenGL meter window lands, its face is drawn into Wine's own OpenGL
-# X window, a child of the top-level one, which whole-screen shots of Debian's
-# Wine show black: then grab that child (import -window ID) and check the
-# meter face's pixels there.
-window_drawn() {
-    sleep 2 # let the first paint settle
-    local geometry
-    geometry=$(xwininfo -id "$window" | awk '
+# The meter face, as drawn by OpenGL. Debian's Wine renders a child window's
+# OpenGL into an X window of its own that stays outside the top-level window
+# (under a hidden 1x1 parent, or another of the application's hidden
+# windows), so a whole-screen shot shows that area black; the face is grabbed
+# from Wine's OpenGL X window itself: an unnamed window without WM_CLASS, at
+# least 100x100 (the face's smallest scale is half of 800x475), that is not
+# one of the window manager's frame windows around the "Kelvo" window (those
+# share its on-screen position).
+gl_window() {
+    local frame_at
+    frame_at=$(xwininfo -id "$window" | awk '
         /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-        /Width:/ { w = $NF } /Height:/ { h = $NF }
-        END { printf "%dx%d+%d+%d", w, h, x, y }')
-    import -window root -crop "$geometry" +repage "$shots/window.png" 2>/dev/null || return 1
-    local mean colours
-    read -r mean colours < <(convert "$shots/window.png" -format '%[fx:mean] %k\n' info:)
-    echo "window $geometry: mean level $mean, $colours colours ($shots/window.png)"
-    # Not black (mean above 5 % of full scale), and more than a flat fill with
-    # a border: text and slider edges, anti-aliased, give dozens of colours.
-    awk -v m="$mean" -v c="$colours" 'BEGIN { exit !(m > 0.05 && c >= 16) }'
+        END { printf "+%d+%d", x, y }')
+    xwininfo -root -tree 2>/dev/null | awk -v frame_at="$frame_at" '
+        $2 == "(has" && $5 == "()" && split($6, size, /[x+]/) >= 2 \
+            && size[1] + 0 >= 100 && size[2] + 0 >= 100 && $7 != frame_at {
+            area = size[1] * size[2]
+            if (area > best) { best = area; id = $1 }
+        }
+        END { if (id != "") print id }'
+}
+
+meter_face_drawn() {
+    local gl=""
+    for _ in $(seq 1 100); do
+        gl=$(gl_window)
+        [ -n "$gl" ] && break
+        sleep 0.1
+    done
+    [ -n "$gl" ] || { echo "no OpenGL window found"; return 1; }
+    sleep 2 # let the first frames settle
+    import -window root "$shots/window.png" 2>/dev/null # the whole screen, for reference
+    import -window "$gl" "$shots/meter-face.png" 2>/dev/null || return 1
+    # The middle of the face (half its width, 45 % of its height from 15 %
+    # down: the upper scale and the "VU"), averaged.
+    local w h values
+    w=$(identify -format %w "$shots/meter-face.png") h=$(identify -format %h "$shots/meter-face.png")
+    values=$(convert "$shots/meter-face.png" -crop "$((w / 2))x$((h * 45 / 100))+$((w / 4))+$((h * 15 / 100))" +repage \
+        -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b] %[fx:standard_deviation]' info:) || return 1
+    echo "OpenGL window $gl (${w}x$h): middle of the face r g b spread = $values ($shots/meter-face.png)"
+    # The face's paper is a light cream (measured 0.91 0.86 0.74 under Wine and
+    # Mesa): light and warm (red well above blue), with the scale's dark
+    # markings on it (spread). Black, JUCE's dark grey or a flat fill fail.
+    awk -v v="$values" 'BEGIN { split(v, c, " "); exit !(c[1] > 0.6 && c[1] > c[3] + 0.05 && c[4] > 0.05) }'
 }
 
 closes_cleanly() {
@@ -179,17 +203,12 @@ app_pid=$!
 window=""
 check "window shown" window_shown
 check "still running after 3 s" alive_for 3
-check "window contents drawn (not black)" window_drawn
+check "meter face drawn by OpenGL" meter_face_drawn
 check "closes cleanly when its window is closed" closes_cleanly
 check "JUCE's standalone settings in %APPDATA%\\Kelvo\\Kelvo.settings" test -s "$theirs"
 
-# The meter window stores its scale; JUCE's generic editor (used until the
-# meter window lands) stores none, so then there is nothing to check yet.
-if grep -q 'GenericAudioProcessorEditor' plugin/KelvoAudioProcessor.cpp; then
-    echo "SKIP: application writes UIScale to KelvoMeter.settings (expected once the meter window replaces the generic editor)"
-else
-    check "application writes UIScale to %APPDATA%\\Kelvo\\KelvoMeter.settings" grep -q '<VALUE name="UIScale"' "$ours"
-fi
+# The meter window stores its scale when it opens.
+check "application writes UIScale to %APPDATA%\\Kelvo\\KelvoMeter.settings" grep -q '<VALUE name="UIScale"' "$ours"
 
 echo "$passed passed, $failed failed"
 if [ "$failed" -ne 0 ]; then
