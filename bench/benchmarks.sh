@@ -40,9 +40,17 @@ on_display() {
 
 # -- frame time
 on_display "$build/bench/kelvo_frame_bench" >"$work/frames.txt" 2>/dev/null
-while read -r kind width _ height _ frames _ mean _ median _ _ p95 _; do
-    row "frame time, $kind ${width} x ${height}" "median $median ms" "mean $mean ms, 95th percentile $p95 ms over $frames frames"
-done < <(grep -E '^(mono|stereo) ' "$work/frames.txt")
+while read -r kind size frames mean median p95; do
+    row "frame time, $kind $size" "median $median ms" "mean $mean ms, 95th percentile $p95 ms over $frames frames"
+done < <(python3 - "$work/frames.txt" <<'PY2'
+import re, sys
+pattern = r"^(mono|stereo)\s+(\d+) x\s*(\d+)\s+frames\s+(\d+)\s+mean\s+([\d.]+) ms\s+median\s+([\d.]+) ms\s+95% +([\d.]+) ms"
+for line in open(sys.argv[1]):
+    m = re.match(pattern, line)
+    if m:
+        print(m[1], "%s x %s" % (m[2], m[3]), m[4], m[5], m[6], m[7])
+PY2
+)
 
 # -- the standalone application: cold start, CPU share, memory
 python3 tests/hosts/wavtool.py sine "$work/sine.wav" 10 0.126 # 0 VU at the default nominal level
