@@ -60,7 +60,8 @@ open_ui() { # [state folder]
     for _ in $(seq 1 40); do
         sleep 0.5
         geometry=$(xwininfo -root -tree 2>/dev/null | awk '/"Kelvo"/ { split($NF, a, "+"); print $(NF-1) "+" a[2] "+" a[3]; exit }' | sed -E 's/\+[-0-9]+\+[-0-9]+\+/+/')
-        [ -n "$geometry" ] && [ "$geometry" = "$previous" ] && break
+        # Stable, and past the host's first guess (the editor alone is 505 wide).
+        [ -n "$geometry" ] && [ "$geometry" = "$previous" ] && [ "${geometry%%x*}" -ge 505 ] && break
         previous=$geometry
     done
     sleep 1 # first frames drawn, the needle at rest
