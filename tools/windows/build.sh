@@ -116,8 +116,9 @@ if [ ! -f "$prefix/lib/libjpeg.a" ]; then
     cp "$deps/build/jpeg/jconfig.h" "$prefix/include/jconfig-libjpeg.h"
     cp "$deps/build/jpeg/libjpeg.a" "$prefix/lib/"
 fi
-# Our jconfig.h in front of the generated one (see its comment).
-cp tools/windows/jconfig.h "$prefix/include/jconfig.h"
+# Our jconfig.h in front of the generated one (see its comment); copied only
+# when it changed, so that a rerun recompiles nothing.
+cmp -s tools/windows/jconfig.h "$prefix/include/jconfig.h" || cp tools/windows/jconfig.h "$prefix/include/jconfig.h"
 
 # libpng: static only, against MinGW's static zlib (libz-mingw-w64-dev).
 if [ ! -f "$prefix/lib/libpng16.a" ]; then
