@@ -38,6 +38,11 @@ void brimwork_gui::attach()
 
     owner->setOpaque (true);
     context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    // The window draws everything itself. JUCE's component painting would make
+    // the shared render thread take the message-manager lock every frame, and
+    // with two windows open (meter and settings) that races the message
+    // thread's X calls into a crash inside the GL driver.
+    context.setComponentPaintingEnabled (false);
     context.setRenderer (this);
     context.attachTo (*owner);
     startTimer (tickMilliseconds);

@@ -68,12 +68,52 @@ jack_client_present() {
     return 1
 }
 
+settings_shown() {
+    for _ in $(seq 1 50); do
+        xwininfo -root -tree 2>/dev/null | grep -q '"Kelvo Settings"' && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+settings_gone() {
+    for _ in $(seq 1 50); do
+        xwininfo -root -tree 2>/dev/null | grep -q '"Kelvo Settings"' || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# A real pointer click on the meter, left of where the settings window opens
+# (centred on the meter window).
+click_meter() {
+    local id
+    id=$(xdotool search --name '^Kelvo$' | head -n 1)
+    [ -n "$id" ] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    xdotool mousemove $((X + 60)) $((Y + HEIGHT / 2)) click 1
+}
+
 # 1. No sound card and no JACK server: the application runs without audio.
 mkdir -p "$work/quiet"
 HOME="$work/quiet" JACK_NO_START_SERVER=1 JACK_DEFAULT_SERVER="$server-none" "$app" >"$work/quiet.log" 2>&1 &
 app_pid=$!
 check "window shown without an audio device" window_shown
 check "still running after 3 s without an audio device" alive_for 3
+# Opening a second OpenGL window beside the meter has crashed in the GL
+# driver before: open and close it several times, keeping both drawing.
+cycles=5
+toggles_survive() {
+    for _ in $(seq 1 $cycles); do
+        click_meter && settings_shown || { echo "  settings window did not open"; return 1; }
+        sleep 1
+        kill -0 "$app_pid" 2>/dev/null || { echo "  died with both windows open"; return 1; }
+        click_meter && settings_gone || { echo "  settings window did not close"; return 1; }
+        kill -0 "$app_pid" 2>/dev/null || { echo "  died closing the settings window"; return 1; }
+    done
+}
+check "a click opens and a second closes the settings window, $cycles times" toggles_survive
+check "still running after the settings window came and went" alive_for 1
 check "stops cleanly without an audio device" stops_cleanly
 
 # 2. A JACK server with the dummy backend (a real, paced device).
