@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace
@@ -43,7 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static auto processor = makeFuzzProcessor(); // the conversions keep no state
 
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) std::min (size, (size_t) 4096));
+    // Hosts hand over text as valid Unicode; JUCE's strings require valid UTF-8.
+    const auto* bytes = reinterpret_cast<const char*> (data);
+    const auto length = (int) strnlen (bytes, std::min (size, (size_t) 4096)); // up to a zero byte, as C text ends
+
+    if (! juce::CharPointer_UTF8::isValidString (bytes, length))
+        return 0;
+
+    const auto text = juce::String::fromUTF8 (bytes, length);
     const auto utf8 = text.toStdString();
 
     for (auto* parameter : processor->getParameters())

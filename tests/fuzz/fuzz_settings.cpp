@@ -8,6 +8,8 @@
 
 #include "FuzzSupport.h"
 
+#include <cstring>
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static const char* const keys[] = { "UIScale", "nominal", "damping", "decay", "stereo" };
@@ -15,12 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto settingsFile = fuzzAppDataFolder().getChildFile ("Kelvo").getChildFile ("KelvoMeter.settings");
     settingsFile.deleteFile();
 
+    // JUCE writes and parses the file as UTF-8 text; its strings require valid UTF-8.
+    const auto* bytes = reinterpret_cast<const char*> (data);
+    const auto length = (int) strnlen (bytes, std::min (size, (size_t) 4096)); // up to a zero byte, as C text ends
+
+    if (! juce::CharPointer_UTF8::isValidString (bytes, length))
+        return 0;
+
     {
         juce::PropertiesFile::Options options;
         options.storageFormat = juce::PropertiesFile::storeAsXML;
         juce::PropertiesFile file (settingsFile, options);
         juce::StringArray lines;
-        lines.addTokens (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) std::min (size, (size_t) 4096)), "\n", {});
+        lines.addTokens (juce::String::fromUTF8 (bytes, length), "\n", {});
 
         for (int i = 0; i < juce::jmin (lines.size(), (int) std::size (keys)); ++i)
             file.setValue (keys[i], lines[i]);

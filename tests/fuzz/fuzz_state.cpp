@@ -1,8 +1,9 @@
 // Fuzz target: setStateInformation with arbitrary bytes, as a host hands back
 // whatever it stored (or a damaged project file).
 // Properties: no crash and no undefined behaviour; the current program stays a
-// valid slot; the parameters stay in range; the state written afterwards loads
-// into a fresh processor and is written back byte for byte the same.
+// valid slot; the parameters stay in range; the state written afterwards is
+// whole (lines, then one zero byte), loads into a fresh processor without an
+// error and is written back byte for byte the same.
 
 #include "FuzzSupport.h"
 
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     juce::MemoryBlock written;
     processor->getStateInformation (written);
+    // Text whose every line ends with a line feed, then one zero byte.
+    FUZZ_CHECK (written.getSize() >= 2 && written[written.getSize() - 1] == 0 && written[written.getSize() - 2] == '\n');
 
     auto reloaded = makeFuzzProcessor();
     reloaded->setStateInformation (written.getData(), (int) written.getSize());
