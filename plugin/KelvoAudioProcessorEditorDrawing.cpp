@@ -6,6 +6,8 @@
 
 #include <BinaryData.h>
 
+#include <cmath>
+
 using namespace juce::gl;
 
 namespace
@@ -72,10 +74,29 @@ void KelvoAudioProcessorEditor::drawMeters()
     const auto aPos = static_cast<GLuint> (attribute);
     glEnableVertexAttribArray (aPos);
     glVertexAttribPointer (aPos, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+
+    const bool twoMeters = static_cast<double> (morph) > secondMeterFrom;
+
+    if (twoMeters)
+    {
+        // The second meter's quad covers everything right of where the first
+        // meter ends (device x 1 - stereoinv) and is drawn over it: leave those
+        // pixels to it rather than shading them twice. Pixels whose centres lie
+        // left of the edge are the first quad's alone, so the picture is the same.
+        const auto scale = static_cast<float> (context.getRenderingScale());
+        const auto deviceWidth = static_cast<float> (ownerWidth.load()) * scale;
+        const auto deviceHeight = static_cast<float> (ownerHeight.load()) * scale;
+        const float stereoinv = 2.0f - 1.0f / (0.5f * morph + 0.5f);
+        const float edge = (2.0f - stereoinv) * 0.5f * deviceWidth;
+        glEnable (GL_SCISSOR_TEST);
+        glScissor (0, 0, static_cast<GLsizei> (std::ceil (edge)), static_cast<GLsizei> (std::ceil (deviceHeight)));
+    }
+
     glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
 
-    if (static_cast<double> (morph) > secondMeterFrom)
+    if (twoMeters)
     {
+        glDisable (GL_SCISSOR_TEST);
         glUniform1f (uniform ("rotation"), (ballistics.needle[1].load() - 0.5f) * pairSwing);
         glUniform1f (uniform ("peak"), ballistics.lamp[1].load());
         glUniform1f (uniform ("right"), 1.0f);
