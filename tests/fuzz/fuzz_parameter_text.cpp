@@ -50,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (! juce::CharPointer_UTF8::isValidString (bytes, length))
         return 0;
 
-    const auto text = juce::String::fromUTF8 (bytes, length);
+    // Decoded and encoded again, as text from a host arrives: any non-shortest
+    // UTF-8 form becomes the character it stands for, for JUCE and the reference alike.
+    const auto text = juce::String (juce::String::fromUTF8 (bytes, length).toUTF32());
     const auto utf8 = text.toStdString();
 
     for (auto* parameter : processor->getParameters())
