@@ -78,9 +78,13 @@ void setParameter (KelvoAudioProcessor& processor, const char* id, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
+/** A needle, lamp or transition value that can be drawn. smoothDamp keeps its
+    momentum when the target turns, so a value may pass 0 or 1 for a moment
+    (the needle by a few hundredths when "nominal" drops while it rises);
+    half the scale beyond either end is garbage, not ballistics. */
 bool isSane (float value)
 {
-    return std::isfinite (value) && value >= 0.0f && value <= 1.0f;
+    return std::isfinite (value) && value >= -0.5f && value <= 1.5f;
 }
 } // namespace
 
@@ -139,7 +143,7 @@ TEST (Concurrency, AudioMessageAndRenderThreadsTogether)
     setParameter (*processor, "damping", 3.0f);
     setParameter (*processor, "decay", 5.0f);
     audio.peak = 0.1f;
-    pumpFor (2000); // decay speed 5 (0.25 s) settles to 0.1 % in about 2.5 time constants... and the timer runs at 30 Hz
+    pumpFor (2000); // rise 0.15 s and decay 0.25 s smoothing settle well within 2 s
     const float expected = 0.1f / std::sqrt (2.0f) * std::pow (10.0f, 18.0f / 20.0f);
     EXPECT_NEAR (editor->ballistics.needle[0].load(), expected, 0.01f);
 

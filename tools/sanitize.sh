@@ -35,7 +35,9 @@ on_display() { # command...: on a virtual display with a window manager
 
 # Sanitizer settings shared by every run: stop at the first report, with stacks.
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/tools/sanitize/ubsan.supp"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+# alloc_dealloc_mismatch=0: Mesa's llvmpipe JIT (libLLVM) frees with free()
+# what it allocated with operator new, outside our code, in every GL test.
+export ASAN_OPTIONS="detect_leaks=1:alloc_dealloc_mismatch=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$root/tools/sanitize/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/sanitize/tsan.supp"
 
@@ -51,7 +53,10 @@ fi
 if wants asan; then
     echo "== test suite under ASan + UBSan"
     start=$SECONDS
-    on_display ctest --test-dir build-asan/kelvo --output-on-failure --timeout 600 || status=1
+    # Mesa's software driver, loaded for the whole run: unloaded at exit, its
+    # allocations would show as leaks from an unknown module.
+    LD_PRELOAD=$(ls /usr/lib/*/dri/swrast_dri.so | head -1) \
+        on_display ctest --test-dir build-asan/kelvo --output-on-failure --timeout 600 || status=1
     echo "ASan + UBSan suite: $((SECONDS - start)) s"
 fi
 
