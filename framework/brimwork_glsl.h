@@ -1,7 +1,25 @@
 #pragma once
 
-/** GLSL sources of the framework's own shader pairs, compiled at run time
-    ("#version 150 core": OpenGL 3.2 core profile). */
+// GLSL sources of the framework's own shader pairs, compiled at run time
+// ("#version 150 core": OpenGL 3.2 core profile).
+
+/** GLSL: the texture coordinate snapped so that, above one device pixel per
+    texel, every texel stays flat and the blend between two texels is confined
+    to a band a fraction of a device pixel wide at the texel edge. Shared by
+    the text shaders (pasted into their sources as a string literal). */
+#define BRIMWORK_GLSL_SNAP_TEXELS \
+    "vec2 snapTexels (vec2 coord, vec2 res, float dpi)\n" \
+    "{\n" \
+    "    if (dpi <= 1.0)\n" \
+    "        return coord;\n" \
+    "    vec2 t = coord * res;\n" \
+    "    vec2 base = floor (t);\n" \
+    "    vec2 f = t - base;\n" \
+    "    t.x = f.x > 0.5 ? base.x + 1.0 - min ((1.0 - f.x) * dpi * 2.0, 0.5) : base.x + min (f.x * dpi * 2.0, 0.5);\n" \
+    "    t.y = f.y > 0.5 ? base.y + 1.0 - min ((1.0 - f.y) * dpi * 2.0, 0.5) : base.y + min (f.y * dpi * 2.0, 0.5);\n" \
+    "    return t / res;\n" \
+    "}\n"
+
 namespace brimwork::glsl
 {
 /** Banner strip: the unit quad stretched over the bottom size.y of the window. */
@@ -62,19 +80,10 @@ uniform float dpi;
 uniform vec4 fg;
 uniform vec4 bg;
 out vec4 fragColor;
+)" BRIMWORK_GLSL_SNAP_TEXELS R"(
 void main()
 {
-    vec2 coord = uv;
-    if (dpi > 1.0)
-    {
-        vec2 t = coord * res;
-        vec2 base = floor (t);
-        vec2 f = t - base;
-        t.x = f.x > 0.5 ? base.x + 1.0 - min ((1.0 - f.x) * dpi * 2.0, 0.5) : base.x + min (f.x * dpi * 2.0, 0.5);
-        t.y = f.y > 0.5 ? base.y + 1.0 - min ((1.0 - f.y) * dpi * 2.0, 0.5) : base.y + min (f.y * dpi * 2.0, 0.5);
-        coord = t / res;
-    }
-    float k = texture (tex, coord).r;
+    float k = texture (tex, snapTexels (uv, res, dpi)).r;
     fragColor = k * fg + (1.0 - k) * bg;
 }
 )";

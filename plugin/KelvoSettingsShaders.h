@@ -1,5 +1,7 @@
 #pragma once
 
+#include "brimwork_glsl.h"
+
 /** The settings window's shader pairs (GLSL 1.50 core). The background, pill
     and logo pairs draw the window's unit quad (attribute "coords"); the list
     pair replaces the text renderer's standard pair for the row labels. */
@@ -134,18 +136,10 @@ uniform float dpi;
 uniform float fill;
 uniform float hover;
 out vec4 fragColor;
+)" BRIMWORK_GLSL_SNAP_TEXELS R"(
 void main()
 {
-    vec2 coord = uv;
-    if (dpi > 1.0)
-    {
-        vec2 t = coord * res;
-        vec2 base = floor (t);
-        vec2 f = t - base;
-        t.x = f.x > 0.5 ? base.x + 1.0 - min ((1.0 - f.x) * dpi * 2.0, 0.5) : base.x + min (f.x * dpi * 2.0, 0.5);
-        t.y = f.y > 0.5 ? base.y + 1.0 - min ((1.0 - f.y) * dpi * 2.0, 0.5) : base.y + min (f.y * dpi * 2.0, 0.5);
-        coord = t / res;
-    }
+    vec2 coord = snapTexels (uv, res, dpi);
     float k = texture (tex, coord).r;
     if (hover > 0.5)
         k += texture (tex, coord - vec2 (1.0 / res.x, 0.0)).r;

@@ -61,6 +61,75 @@ inline void pumpFor (int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
+/** Reads back the frame just drawn, `width` x `height` device pixels.
+    Render thread, at the end of renderOpenGL. */
+inline Frame readFrame (int width, int height)
+{
+    using namespace juce::gl;
+    Frame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.rgba.resize ((size_t) (width * height * 4));
+    glPixelStorei (GL_PACK_ALIGNMENT, 1);
+    glReadPixels (0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+    return frame;
+}
+
+/** The last frame a window read back, handed from the render thread to the test. */
+class FrameStore
+{
+public:
+    /** Render thread. */
+    void store (Frame frame)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        last = std::move (frame);
+        ++frames;
+    }
+
+    /** A frame drawn after this call (the second, so whatever the test set
+        before is surely in it). Message thread. */
+    Frame next (juce::OpenGLContext& context)
+    {
+        const int target = frames.load() + 2;
+        EXPECT_TRUE (pumpUntil ([&]
+                                { context.triggerRepaint(); return frames.load() >= target; }));
+        const std::lock_guard<std::mutex> lock (mutex);
+        return last;
+    }
+
+    std::atomic<int> frames { 0 };
+
+private:
+    std::mutex mutex;
+    Frame last;
+};
+
+/** One of the product's windows with a read-back of every finished frame. */
+template <typename Window>
+class Capturing : public Window
+{
+public:
+    using Window::Window;
+
+    ~Capturing() override { this->detach(); } // no frame may reach a half-destroyed window
+
+    void renderOpenGL() override
+    {
+        Window::renderOpenGL();
+        const auto scale = this->renderScale.load();
+        captured.store (readFrame (juce::roundToInt ((float) this->ownerWidth.load() * scale),
+                                   juce::roundToInt ((float) this->ownerHeight.load() * scale)));
+    }
+
+    /** Message thread. */
+    Frame nextFrame() { return captured.next (this->context); }
+    int framesDrawn() const { return captured.frames.load(); }
+
+private:
+    FrameStore captured;
+};
+
 class GLTestWindow : public juce::Component, public brimwork_gui
 {
 public:
@@ -115,16 +184,10 @@ public:
         endFrame();
 
         const auto scale = (float) context.getRenderingScale();
-        Frame frame;
-        frame.width = juce::roundToInt ((float) ownerWidth.load() * scale);
-        frame.height = juce::roundToInt ((float) ownerHeight.load() * scale);
+        auto frame = readFrame (juce::roundToInt ((float) ownerWidth.load() * scale),
+                                juce::roundToInt ((float) ownerHeight.load() * scale));
         frame.bannerPosition = position;
-        frame.rgba.resize ((size_t) (frame.width * frame.height * 4));
-        glPixelStorei (GL_PACK_ALIGNMENT, 1);
-        glReadPixels (0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
-
-        const std::lock_guard<std::mutex> lock (mutex);
-        lastFrame = std::move (frame);
+        captured.store (std::move (frame));
         ++frames;
     }
 
@@ -151,15 +214,7 @@ public:
     }
 
     /** Waits for a frame drawn after this call (two, so the hook surely ran). */
-    Frame nextFrame()
-    {
-        const int target = frames.load() + 2;
-        context.triggerRepaint();
-        EXPECT_TRUE (pumpUntil ([&]
-                                { context.triggerRepaint(); return frames.load() >= target; }));
-        const std::lock_guard<std::mutex> lock (mutex);
-        return lastFrame;
-    }
+    Frame nextFrame() { return captured.next (context); }
 
     /** Waits until the window has drawn and its size has settled (first frame,
         then the tick that applies the pending resize). */
@@ -177,9 +232,9 @@ public:
 
 private:
     Hook createdHook;
-    std::mutex mutex;
+    std::mutex mutex; // guards drawHook
     Hook drawHook;
-    Frame lastFrame;
+    FrameStore captured;
 };
 
 /** Saves a frame as a PNG under the build's test-output folder, for people

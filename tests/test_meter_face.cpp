@@ -12,47 +12,7 @@
 
 namespace
 {
-/** The meter window with a read-back of every finished frame. */
-class CapturingEditor : public KelvoAudioProcessorEditor
-{
-public:
-    using KelvoAudioProcessorEditor::KelvoAudioProcessorEditor;
-
-    ~CapturingEditor() override { detach(); }
-
-    void renderOpenGL() override
-    {
-        using namespace juce::gl;
-        KelvoAudioProcessorEditor::renderOpenGL();
-
-        Frame frame;
-        frame.width = ownerWidth.load();
-        frame.height = ownerHeight.load();
-        frame.rgba.resize ((size_t) (frame.width * frame.height * 4));
-        glPixelStorei (GL_PACK_ALIGNMENT, 1);
-        glReadPixels (0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
-
-        const std::lock_guard<std::mutex> lock (mutex);
-        last = std::move (frame);
-        ++frames;
-    }
-
-    /** A frame drawn after the values the test set. */
-    Frame nextFrame()
-    {
-        const int target = frames.load() + 2;
-        EXPECT_TRUE (pumpUntil ([&]
-                                { context.triggerRepaint(); return frames.load() >= target; }));
-        const std::lock_guard<std::mutex> lock (mutex);
-        return last;
-    }
-
-    std::atomic<int> frames { 0 };
-
-private:
-    std::mutex mutex;
-    Frame last;
-};
+using CapturingEditor = Capturing<KelvoAudioProcessorEditor>;
 
 struct FaceFixture : ::testing::Test
 {

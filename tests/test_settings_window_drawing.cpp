@@ -16,48 +16,7 @@ namespace
 {
 using Settings = KelvoAudioProcessorSettings;
 
-/** The settings window with a read-back of every finished frame. */
-class CapturingSettings : public Settings
-{
-public:
-    using Settings::Settings;
-
-    ~CapturingSettings() override { detach(); }
-
-    void renderOpenGL() override
-    {
-        using namespace juce::gl;
-        Settings::renderOpenGL();
-
-        const auto scale = renderScale.load();
-        Frame frame;
-        frame.width = juce::roundToInt ((float) ownerWidth.load() * scale);
-        frame.height = juce::roundToInt ((float) ownerHeight.load() * scale);
-        frame.rgba.resize ((size_t) (frame.width * frame.height * 4));
-        glPixelStorei (GL_PACK_ALIGNMENT, 1);
-        glReadPixels (0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
-
-        const std::lock_guard<std::mutex> lock (mutex);
-        last = std::move (frame);
-        ++frames;
-    }
-
-    /** A frame drawn after the state the test set. */
-    Frame nextFrame()
-    {
-        const int target = frames.load() + 2;
-        EXPECT_TRUE (pumpUntil ([&]
-                                { context.triggerRepaint(); return frames.load() >= target; }));
-        const std::lock_guard<std::mutex> lock (mutex);
-        return last;
-    }
-
-    std::atomic<int> frames { 0 };
-
-private:
-    std::mutex mutex;
-    Frame last;
-};
+using CapturingSettings = Capturing<Settings>;
 
 bool isWhite (juce::Colour c) { return c.getRed() >= 250 && c.getGreen() >= 250 && c.getBlue() >= 250; }
 
@@ -98,7 +57,7 @@ struct SettingsDrawing : ::testing::Test
         window = std::make_unique<CapturingSettings> (processor.get(), (int) mirrors.size(), mirrors.data());
         window->setTopLeftPosition (40, 40);
         EXPECT_TRUE (pumpUntil ([&]
-                                { return window->frames.load() >= 1; }));
+                                { return window->framesDrawn() >= 1; }));
         window->stopTimer();
         window->timerCallback(); // the first frame's density reaches the text renderers
         window->scrollTime = 0.0f;
