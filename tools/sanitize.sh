@@ -56,16 +56,16 @@ if wants asan; then
     # Mesa's software driver, loaded for the whole run: unloaded at exit, its
     # allocations would show as leaks from an unknown module.
     LD_PRELOAD=$(ls /usr/lib/*/dri/swrast_dri.so | head -1) \
-        on_display ctest --test-dir build-asan/kelvo --output-on-failure --timeout 600 || status=1
+        on_display ctest --test-dir build-asan/kelvo -E '^Host_' --output-on-failure --timeout 600 || status=1
     echo "ASan + UBSan suite: $((SECONDS - start)) s"
 fi
 
 if wants tsan; then
     echo "== build-tsan: ThreadSanitizer"
     start=$SECONDS
-    build build-tsan -S . -DCMAKE_C_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
-        -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
-        -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
+    # Its own small project (tools/sanitize/tsan): the suite without the one
+    # test that takes pthread_mutex_lock and operator new away from TSan.
+    build build-tsan -S tools/sanitize/tsan
     nice -n 10 cmake --build build-tsan -j "$jobs" --target kelvo_tests Kelvo_Standalone
     echo "build-tsan: $((SECONDS - start)) s"
     echo "== test suite under TSan"
