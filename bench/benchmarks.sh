@@ -48,7 +48,7 @@ pattern = r"^(mono|stereo)\s+(\d+) x\s*(\d+)\s+frames\s+(\d+)\s+mean\s+([\d.]+) 
 for line in open(sys.argv[1]):
     m = re.match(pattern, line)
     if m:
-        print(m[1], "%s x %s" % (m[2], m[3]), m[4], m[5], m[6], m[7])
+        print(m[1], "%sx%s" % (m[2], m[3]), m[4], m[5], m[6], m[7])
 PY2
 )
 
