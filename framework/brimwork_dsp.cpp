@@ -2,6 +2,7 @@
 #include "brimwork_platform.h"
 
 #include <cmath>
+#include <locale>
 #include <sstream>
 
 namespace
@@ -45,7 +46,20 @@ void brimwork_dsp::initSettingsFile()
     appProperties.setStorageParameters (options);
 
     if (auto* settings = appProperties.getUserSettings(); settings->containsKey (uiScaleKey))
-        uiScale = boundedUIScale (settings->getDoubleValue (uiScaleKey, 0.0));
+        uiScale = boundedUIScale (settingsNumber (uiScaleKey));
+}
+
+double brimwork_dsp::settingsNumber (const juce::String& key)
+{
+    // Read with the C++ stream in the classic locale rather than JUCE's own
+    // reader, which overflows an int on huge exponents ("1e3803805533").
+    // Like it, text that is no number reads 0; a number beyond double's range
+    // reads as the largest double of its sign.
+    std::istringstream in (appProperties.getUserSettings()->getValue (key).toStdString());
+    in.imbue (std::locale::classic());
+    double value = 0.0;
+    in >> value;
+    return value;
 }
 
 double brimwork_dsp::boundedUIScale (double scale) noexcept

@@ -37,6 +37,10 @@ public:
         3 s later or when the processor goes). Message thread. */
     void setUIScale (double scale);
 
+    /** A number from the settings file (0 when the value is no number;
+        infinities for numbers beyond double's range). Message thread. */
+    double settingsNumber (const juce::String& key);
+
     /** A scale from the settings file or a window, made safe to size windows
         with: -1 (not chosen) for anything that is not a positive finite
         number, else clamped to 0.5 .. 4. */

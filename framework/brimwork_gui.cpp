@@ -116,6 +116,8 @@ void brimwork_gui::contextClosing()
     for (auto& program : shaders)
         program->release();
 
+    const std::lock_guard<std::mutex> lock (textRenderersLock);
+
     for (auto* renderer : textRenderers)
         renderer->release();
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 /** Base of the product's OpenGL windows: an OpenGL 3.2 core context that
@@ -100,7 +101,10 @@ public:
     std::vector<juce::String> parameterIds;
     std::vector<juce::OpenGLTexture*> textures;
     std::vector<std::shared_ptr<juce::OpenGLShaderProgram>> shaders;
-    std::vector<brimwork_text*> textRenderers;
+    std::vector<brimwork_text*> textRenderers; // guarded by textRenderersLock
+    /** The render thread registers text renderers (context creation) while the
+        message thread sizes them (update): the one lock between the two. */
+    std::mutex textRenderersLock;
     brimwork_dsp* const dsp;
     juce::Component* const owner;
     brimwork::Relaxed<float> bannerPosition { 0.0f };

@@ -52,6 +52,7 @@ void brimwork_gui::updateTextRenderers()
 {
     const auto w = owner->getWidth();
     const auto h = owner->getHeight();
+    const std::lock_guard<std::mutex> lock (textRenderersLock);
 
     for (auto* renderer : textRenderers)
     {
@@ -110,5 +111,6 @@ void brimwork_gui::addTextRenderer (brimwork_text& renderer)
     else
         renderer.init (context, bannerFraction, ownerWidth, ownerHeight, 0.0f);
 
+    const std::lock_guard<std::mutex> lock (textRenderersLock);
     textRenderers.push_back (&renderer);
 }

@@ -122,7 +122,8 @@ KelvoAudioProcessor::KelvoAudioProcessor()
 
         if (settings->containsKey (info.id))
         {
-            const auto saved = static_cast<float> (settings->getDoubleValue (info.id, 0.0));
+            // Narrowed within float's range (a larger double has no float).
+            const auto saved = static_cast<float> (juce::jlimit (-static_cast<double> (FLT_MAX), static_cast<double> (FLT_MAX), settingsNumber (info.id)));
             info.defaultValue = saved;
             presets[0].values[i] = saved;
         }
@@ -259,9 +260,10 @@ const juce::String KelvoAudioProcessor::getProgramName (int index)
 
 void KelvoAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
-    // One name is one line of the saved state: line breaks become spaces.
+    // One name is one line of the saved state: line breaks become spaces, and
+    // the text is made well-formed UTF-8 (decoded and encoded again).
     if (isValidProgram (index))
-        presets[(size_t) index].name = newName.replaceCharacters ("\r\n", "  ");
+        presets[(size_t) index].name = juce::String (newName.toUTF32()).replaceCharacters ("\r\n", "  ");
 }
 
 void KelvoAudioProcessor::pushPresetToParameters (int index)

@@ -85,14 +85,19 @@ void KelvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
             out << preset.values[(size_t) j].load() << "\n";
     }
 
+    // The text's own bytes and one zero byte (what writeString stores for
+    // well-formed text, without trusting a byte count of the string's).
     const auto bytes = out.str();
     juce::MemoryOutputStream stream (destData, false);
-    stream.writeString (juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size())));
+    stream.write (bytes.data(), bytes.size());
+    stream.writeByte (0);
 }
 
 void KelvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto text = juce::String::createStringFromData (data, sizeInBytes);
+    // Decoded and encoded again: non-shortest or broken UTF-8 from a host
+    // becomes well-formed text, which keeps every line of it.
+    const auto text = juce::String (juce::String::createStringFromData (data, sizeInBytes).toUTF32());
 
     try
     {

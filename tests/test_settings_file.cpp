@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 TEST (SettingsFile, FirstRunHasNoScaleAndBuiltInDefaults)
@@ -37,6 +38,25 @@ TEST (SettingsFile, SavedDefaultsReachEverySlotButNotTheParameters)
     // The parameter itself still reads its layout default until a state or
     // program change brings it in line.
     EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 5.0f);
+}
+
+TEST (SettingsFile, SavedDefaultsBeyondFloatStayFinite)
+{
+    ScopedAppDataFolder appData;
+    juce::StringPairArray values;
+    values.set ("decay", "1e3803805533");
+    values.set ("nominal", "-1e300");
+    appData.writeSettings (values);
+
+    auto processor = makeProcessor();
+    EXPECT_TRUE (std::isfinite (processor->parameterInfos[2].defaultValue));
+    EXPECT_GT (processor->parameterInfos[2].defaultValue, 1e38f);
+    EXPECT_LT (processor->parameterInfos[0].defaultValue, -1e38f);
+
+    // Pushed to the parameters, they land on the ends of the ranges.
+    processor->setStateInformation (nullptr, 0);
+    EXPECT_FLOAT_EQ (parameterValue (*processor, "decay"), 10.0f);
+    EXPECT_FLOAT_EQ (parameterValue (*processor, "nominal"), -24.0f);
 }
 
 TEST (SettingsFile, KeysAreCaseSensitive)

@@ -320,3 +320,31 @@ TEST (State, LogRingAfterFiveErrors)
     EXPECT_TRUE (later[0].endsWith (" m1"));
     EXPECT_TRUE (later[19].endsWith (" m20"));
 }
+
+TEST (State, ProgramNamesInNonShortestUtf8KeepTheWholeState)
+{
+    // Found by fuzzing: "1" written as the two bytes C0 B1 in every name once
+    // cut the written state short, losing the last slots.
+    ScopedAppDataFolder appData;
+    juce::MemoryBlock input;
+    ASSERT_TRUE (juce::File (KELVO_SOURCE_DIR "/tests/regressions/state/overlong-utf8-in-every-program-name").loadFileAsData (input));
+    auto processor = makeProcessor();
+    processor->setStateInformation (input.getData(), (int) input.getSize());
+    EXPECT_EQ (processor->getProgramName (19), "Slot 19 1");
+    EXPECT_FLOAT_EQ (processor->presets[19].values[3], 1.0f);
+
+    // A name handed over by a host in the same form is stored well-formed.
+    const char overlong[] = { 'A', '\xC0', '\xB1', 0 };
+    processor->changeProgramName (18, juce::String (juce::CharPointer_UTF8 (overlong)));
+
+    const auto written = stateOf (*processor);
+    ASSERT_GE (written.getSize(), 2u);
+    EXPECT_EQ (written[written.getSize() - 1], 0);
+    EXPECT_EQ (written[written.getSize() - 2], '\n');
+
+    auto reloaded = makeProcessor();
+    reloaded->setStateInformation (written.getData(), (int) written.getSize());
+    EXPECT_FLOAT_EQ (reloaded->presets[19].values[3], 1.0f);
+    EXPECT_EQ (reloaded->getProgramName (18), processor->getProgramName (18));
+    EXPECT_EQ (reloaded->getLogText(), "");
+}
