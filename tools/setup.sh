@@ -15,6 +15,10 @@ packages=(
     jackd2 jack-tools sndfile-tools
     # art generators
     fonts-dejavu-core
+    # real hosts: Ardour's headless session tool, jalv, LV2 tools
+    ardour jalv lilv-utils lv2-dev sordi python3
+    # sanitizer and fuzz builds
+    clang libclang-rt-14-dev
 )
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -67,6 +67,11 @@ end
 session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
 sleep(2) -- long enough for Ardour's peak meters to settle on the steady sine
 check("transport rolling", session:transport_rolling())
+-- Forget what the meters held while the engine started (on a busy machine the
+-- first cycles can glitch), then measure the steady sine alone.
+hosted:peak_meter():reset_max()
+reference:peak_meter():reset_max()
+sleep(1)
 
 for channel = 0, 1 do
   local through = hosted:peak_meter():meter_level(channel, ARDOUR.MeterType.MeterPeak)
