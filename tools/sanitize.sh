@@ -4,7 +4,8 @@
 #         UndefinedBehaviorSanitizer and libFuzzer's coverage instrumentation;
 #         runs the whole test suite (ctest, on a virtual display)
 #   tsan  build-tsan: product and tests with ThreadSanitizer; runs the suite
-#   fuzz  runs each fuzz target from build-asan for $KELVO_FUZZ_SECONDS (60)
+#   fuzz  runs each fuzz target from build-asan for a fixed number of runs
+#         from a fixed seed (about a minute each), at most $KELVO_FUZZ_SECONDS (180)
 #         from the seed corpus, after replaying tests/regressions/<target>/
 # Usage: tools/sanitize.sh [asan|tsan|fuzz|all]...   (default: all)
 # Builds run under nice with at most two jobs. Crashes found by a fuzz target
@@ -20,7 +21,7 @@ wants() { for s in "${stages[@]}"; do [ "$s" = "$1" ] || [ "$s" = all ] && retur
 export CC="$root/tools/sanitize/clang" CXX="$root/tools/sanitize/clang++"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 jobs=${KELVO_JOBS:-2}
-fuzz_seconds=${KELVO_FUZZ_SECONDS:-60}
+fuzz_seconds=${KELVO_FUZZ_SECONDS:-180}
 status=0
 
 build() { # folder, cmake arguments...
@@ -76,8 +77,14 @@ fi
 
 if wants fuzz; then
     mkdir -p build-asan/fuzz-artifacts
+    # A fixed seed and a fixed number of runs (about a minute each at the
+    # speeds measured here: state ~1100, parameter text ~21000, settings ~450
+    # inputs a second) make every run the same, so CI repeats what passed here;
+    # KELVO_FUZZ_SECONDS caps the time on a slow machine. KELVO_FUZZ_SEED=0
+    # asks libFuzzer for a new seed (for exploring by hand).
+    declare -A fuzz_runs=([state]=60000 [parameter_text]=1000000 [settings]=27000)
     for target in state parameter_text settings; do
-        echo "== fuzz $target: ${fuzz_seconds} s"
+        echo "== fuzz $target: ${fuzz_runs[$target]} runs, at most ${fuzz_seconds} s"
         fuzzer=build-asan/kelvo_fuzz_$target
         regressions=tests/regressions/$target
         if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
@@ -85,8 +92,9 @@ if wants fuzz; then
         fi
         # A scratch corpus grows during the run; the committed seeds stay as they are.
         corpus=build-asan/fuzz-corpus/$target
+        rm -rf "$corpus"
         mkdir -p "$corpus"
-        "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        "$fuzzer" -seed="${KELVO_FUZZ_SEED:-1}" -runs="${fuzz_runs[$target]}" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
             -artifact_prefix="build-asan/fuzz-artifacts/$target-" "$corpus" "tests/fuzz/corpus/$target" \
             >"build-asan/fuzz-$target.log" 2>&1 || { status=1; echo "fuzz $target found a crash:"; }
         grep -E '^(#[0-9]+.*(DONE|pulse)|stat::number_of_executed_units|stat::peak_rss_mb|SUMMARY|==[0-9]+==ERROR|.*check failed)' \

@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test. Tests that open
-# windows run on a virtual display with a window manager.
+# Sets up the machine, builds everything and runs every test:
+#  1. the test suite (unit, GL and window tests, the standalone application
+#     with and without audio, the plug-ins in real hosts) on a virtual display
+#     with a window manager;
+#  2. the artwork regenerated and compared with the committed pictures;
+#  3. the test suite again under AddressSanitizer + UndefinedBehaviorSanitizer,
+#     and the fuzz targets (tools/sanitize.sh asan fuzz).
+# ThreadSanitizer runs separately: bash tools/sanitize.sh tsan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,3 +25,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     kill $wm 2>/dev/null
     exit $status
 '
+
+bash tools/make-artwork.sh --check
+bash tools/sanitize.sh asan fuzz
