@@ -6,11 +6,11 @@
 #   tools/make-artwork.sh --check  regenerate into a scratch folder and fail if
 #                                  anything differs from the committed files
 #
-# The build folder is $KELVO_ARTWORK_BUILD, by default outside the source tree.
+# The build folder is $KELVO_ARTWORK_BUILD, by default build-artwork/ in the checkout.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${KELVO_ARTWORK_BUILD:-${TMPDIR:-/tmp}/kelvo-artwork-build}
+build=${KELVO_ARTWORK_BUILD:-$root/build-artwork}
 outputs=(
     resources/map.png resources/tile.png resources/credits.png
     resources/caption.png resources/font.png
