@@ -26,6 +26,7 @@ case "${1:-}" in
 esac
 
 launcher=()
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 # the same cache hits from any checkout
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
