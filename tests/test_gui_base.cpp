@@ -122,7 +122,8 @@ TEST_F (GuiFixture, ClosingDeletesTheGLObjects)
 
     std::shared_ptr<juce::OpenGLShaderProgram> program;
     juce::OpenGLTexture texture;
-    GLuint programId = 0, textureId = 0, bufferId = 0, textTextureId = 0;
+    // Written on the render thread, read by the test.
+    std::atomic<GLuint> programId { 0 }, textureId { 0 }, bufferId { 0 }, textTextureId { 0 };
 
     struct ClosingWindow : GLTestWindow
     {
@@ -157,8 +158,8 @@ TEST_F (GuiFixture, ClosingDeletesTheGLObjects)
         bufferId = w.quadBuffer;
         textTextureId = w.text.atlasTexture.getTextureID(); });
     window->nextFrame();
-    ASSERT_NE (bufferId, 0u);
-    ASSERT_NE (textTextureId, 0u);
+    ASSERT_NE (bufferId.load(), 0u);
+    ASSERT_NE (textTextureId.load(), 0u);
 
     window->detach();
     ASSERT_TRUE (seen.checked.load());

@@ -149,14 +149,16 @@ TEST_F (TextFixture, DensityChoosesFilteringAndSnapping)
         { 0.0f, GL_NEAREST, 0.0f },
     };
 
+    // What the hook saw; it runs on the render thread, so these outlive every case.
+    std::atomic<GLint> minFilter { -1 }, magFilter { -1 }, attributeEnabled { -1 };
+    std::atomic<float> sent { -1.0f };
+
     for (const auto& c : cases)
     {
-        std::atomic<GLint> minFilter { -1 }, magFilter { -1 }, attributeEnabled { -1 };
-        std::atomic<float> sent { -1.0f };
-
-        window->setDrawHook ([&] (GLTestWindow&)
+        const float density = c.dpi;
+        window->setDrawHook ([&, density] (GLTestWindow&)
                              {
-            renderer.dpi = c.dpi;
+            renderer.dpi = density;
             renderer.draw (1, 1, 1, 1, 0, 0, 0, 1, "Ab", 0, 0, 0, 0);
 
             GLint value = 0;
@@ -186,6 +188,7 @@ TEST_F (TextFixture, DensityChoosesFilteringAndSnapping)
     }
 
     window->setDrawHook ({});
+    window->nextFrame(); // no frame in flight still runs the old hook
     EXPECT_FALSE (brimwork_text::isFractionalDpi (3.0f));
     EXPECT_TRUE (brimwork_text::isFractionalDpi (2.5f));
 }
