@@ -189,5 +189,6 @@ void KelvoAudioProcessorEditor::toggleSettingsWindow()
     }
 
     processor->settingsWindow = new KelvoAudioProcessorSettings (processor, numParameterMirrors, parameterMirrors.data());
+    processor->settingsWindow->setVisible (true);
     placeSettingsPending = true;
 }

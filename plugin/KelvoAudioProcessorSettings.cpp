@@ -65,7 +65,9 @@ KelvoAudioProcessorSettings::KelvoAudioProcessorSettings (KelvoAudioProcessor* p
     setResizable (false, false);
     setAlwaysOnTop (true);
     attach();
-    setVisible (true);
+    // Its creator shows it (setVisible) once the whole object is built: the
+    // render thread starts drawing as soon as the window is on screen, and a
+    // frame must never reach a half-built subclass.
 }
 
 KelvoAudioProcessorSettings::~KelvoAudioProcessorSettings()

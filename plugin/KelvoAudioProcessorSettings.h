@@ -36,7 +36,8 @@ public:
     static constexpr float shineStart = 0.65f, shineIdle = -1.0f;
     static constexpr double shineStep = 0.0815;
 
-    /** Message thread (the meter window's toggleSettingsWindow). */
+    /** Message thread (the meter window's toggleSettingsWindow). Builds the
+        window hidden; the creator shows it with setVisible (true). */
     KelvoAudioProcessorSettings (KelvoAudioProcessor* processor, int numParameterMirrors, ParameterMirror* parameterMirrors);
     /** Message thread. */
     ~KelvoAudioProcessorSettings() override;

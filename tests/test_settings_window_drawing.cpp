@@ -56,6 +56,7 @@ struct SettingsDrawing : ::testing::Test
         processor->setUIScale (scale);
         window = std::make_unique<CapturingSettings> (processor.get(), (int) mirrors.size(), mirrors.data());
         window->setTopLeftPosition (40, 40);
+        window->setVisible (true);
         EXPECT_TRUE (pumpUntil ([&]
                                 { return window->framesDrawn() >= 1; }));
         window->stopTimer();
