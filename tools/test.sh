@@ -5,8 +5,8 @@
 #     with a window manager;
 #  2. the artwork regenerated and compared with the committed pictures;
 #  3. the test suite again under AddressSanitizer + UndefinedBehaviorSanitizer,
-#     and the fuzz targets (tools/sanitize.sh asan fuzz).
-# ThreadSanitizer runs separately: bash tools/sanitize.sh tsan.
+#     once more under ThreadSanitizer, and the fuzz targets
+#     (tools/sanitize.sh asan tsan fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,4 +27,4 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
 '
 
 bash tools/make-artwork.sh --check
-bash tools/sanitize.sh asan fuzz
+bash tools/sanitize.sh asan tsan fuzz
