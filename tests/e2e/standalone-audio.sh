@@ -29,18 +29,11 @@ app_pid=""
 jack_pid=""
 play_pid=""
 cleanup() {
-    for pid in $play_pid $app_pid $jack_pid; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
+    stop_processes "$play_pid" "$app_pid" "$jack_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
-passed=0
-failed=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then echo "PASS: $what"; passed=$((passed + 1)); else echo "FAIL: $what"; failed=$((failed + 1)); fi
-}
+source "$here/../lib/checks.sh"
 near() { python3 -c "import sys; sys.exit(0 if abs($1 - ($2)) <= $3 else 1)"; }
 above() { python3 -c "import sys; sys.exit(0 if $1 > $2 else 1)"; }
 
@@ -101,7 +94,7 @@ shot() { # name
     import -window root "$work/screen.png" && convert "$work/screen.png" -crop "$editor" +repage "$work/$1.png"
 }
 play() { # peak: plays a looping 440 Hz sine of that peak into both inputs
-    [ -n "$play_pid" ] && kill "$play_pid" 2>/dev/null && wait "$play_pid" 2>/dev/null
+    stop_processes "$play_pid"
     python3 "$wavtool" sine "$work/sine-$1.wav" 5 "$1"
     sndfile-jackplay -l 0 "$work/sine-$1.wav" >/dev/null 2>&1 &
     play_pid=$!
@@ -124,8 +117,7 @@ shot zero-vu
 play 1.0
 sleep "$settle"
 shot full
-kill "$play_pid" 2>/dev/null
-wait "$play_pid" 2>/dev/null
+stop_processes "$play_pid"
 play_pid=""
 
 # Angles: 0.03 rad is about a quarter dB near the 0 mark, about 6 pixels at the

@@ -15,20 +15,13 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
+source "$here/../lib/checks.sh"
 
 tally() { # counts PASS/FAIL lines of a log and echoes them
     local log=$1
     cat "$log" | grep -E '^(PASS|FAIL|INFO): '
     passed=$((passed + $(grep -c '^PASS: ' "$log")))
     failed=$((failed + $(grep -c '^FAIL: ' "$log")))
-}
-
-check() {
-    local what=$1
-    shift
-    if "$@"; then echo "PASS: $what"; passed=$((passed + 1)); else echo "FAIL: $what"; failed=$((failed + 1)); fi
 }
 
 # Ardour looks for VST3 bundles in ~/.vst3 and the system folders only, and

@@ -24,20 +24,13 @@ server="kelvo-jalvgtk-$$"
 client="kelvo-ui"
 jack_pid=""
 ui_pid=""
+play_pid=""
 cleanup() {
-    [ -n "$ui_pid" ] && kill "$ui_pid" 2>/dev/null
-    [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null
-    wait 2>/dev/null
+    stop_processes "$play_pid" "$ui_pid" "$jack_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
-passed=0
-failed=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then echo "PASS: $what"; passed=$((passed + 1)); else echo "FAIL: $what"; failed=$((failed + 1)); fi
-}
+source "$here/../lib/checks.sh"
 
 export JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1 LV2_PATH="$artefacts/LV2"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
@@ -68,8 +61,7 @@ open_ui() { # [state folder]
     [ -n "$geometry" ]
 }
 close_ui() {
-    kill "$ui_pid" 2>/dev/null
-    wait "$ui_pid" 2>/dev/null
+    stop_processes "$ui_pid"
     ui_pid=""
 }
 shot() { # name: screenshot of the editor
@@ -100,7 +92,8 @@ jack_connect jackplay:out_1 "$client:audio_in_1"
 jack_connect jackplay:out_2 "$client:audio_in_2"
 sleep 2 # rise speed 3 settles within a second
 shot playing
-kill "$play_pid" 2>/dev/null
+stop_processes "$play_pid"
+play_pid=""
 # Pixels of the meter area (above the scrolling banner) that changed by more
 # than 10 %: the needle's two positions and the lamp.
 convert "$work/rest.png" -crop 505x300+0+0 +repage "$work/rest-meter.png"

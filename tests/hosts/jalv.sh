@@ -16,24 +16,18 @@ done
 work=$(mktemp -d)
 server="kelvo-jalv-$$"
 client="kelvo-jalv"
-pids=()
+jack_pid=""
+clients=() # stopped before the server
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
+    stop_processes "${clients[@]}" "$jack_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
-passed=0
-failed=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then echo "PASS: $what"; passed=$((passed + 1)); else echo "FAIL: $what"; failed=$((failed + 1)); fi
-}
+source "$here/../lib/checks.sh"
 
 export JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1 LV2_PATH="$artefacts/LV2"
 jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-pids+=($!)
+jack_pid=$!
 jack_wait -w -t 10 >/dev/null 2>&1
 
 # jalv reads its commands from a pipe kept open for the whole run; its
@@ -41,7 +35,7 @@ jack_wait -w -t 10 >/dev/null 2>&1
 mkfifo "$work/commands"
 stdbuf -oL jalv -n "$client" -x "$uri" <"$work/commands" >"$work/jalv.log" 2>&1 &
 jalv_pid=$!
-pids+=($jalv_pid)
+clients+=("$jalv_pid")
 exec 3>"$work/commands"
 
 ports_up() {
@@ -58,7 +52,7 @@ peak=0.5
 expected_rms=$(python3 -c "import math; print($peak / math.sqrt(2))")
 python3 "$here/wavtool.py" sine "$work/sine.wav" 10 "$peak"
 sndfile-jackplay -l 0 "$work/sine.wav" >"$work/play.log" 2>&1 &
-pids+=($!)
+clients+=($!)
 sleep 1
 jack_connect jackplay:out_1 "$client:audio_in_1"
 jack_connect jackplay:out_2 "$client:audio_in_2"

@@ -18,13 +18,7 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then echo "PASS: $what"; passed=$((passed + 1)); else echo "FAIL: $what"; failed=$((failed + 1)); fi
-}
+source "$here/../lib/checks.sh"
 has() { grep -qE -- "$1" "$2"; }
 
 export LV2_PATH="$artefacts/LV2"

@@ -15,28 +15,13 @@ work=$(mktemp -d)
 server="kelvo-smoke-$$"
 app_pid=""
 jack_pid=""
-passed=0
-failed=0
+source "$(cd "$(dirname "$0")" && pwd)/../lib/checks.sh"
 
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null
-    wait 2>/dev/null
+    stop_processes "$app_pid" "$jack_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-check() {
-    local what=$1
-    shift
-    if "$@"; then
-        echo "PASS: $what"
-        passed=$((passed + 1))
-    else
-        echo "FAIL: $what"
-        failed=$((failed + 1))
-    fi
-}
 
 window_shown() {
     for _ in $(seq 1 150); do

@@ -43,29 +43,15 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 
 wm_pid=""
 app_pid=""
-passed=0
-failed=0
+source "tests/lib/checks.sh"
 
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    stop_processes "$app_pid"
     wineserver -k 2>/dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    wait 2>/dev/null
+    stop_processes "$wm_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-check() {
-    local what=$1
-    shift
-    if "$@"; then
-        echo "PASS: $what"
-        passed=$((passed + 1))
-    else
-        echo "FAIL: $what"
-        failed=$((failed + 1))
-    fi
-}
 
 openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
