@@ -55,25 +55,13 @@ PY2
 # -- the standalone application: cold start, CPU share, memory
 python3 tests/hosts/wavtool.py sine "$work/sine.wav" 10 0.126 # 0 VU at the default nominal level
 mkdir -p "$work/home/.config"
-cat >"$work/home/.config/Kelvo.settings" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="512"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
-</PROPERTIES>
-XML
+cp tests/lib/standalone-jack.settings "$work/home/.config/Kelvo.settings"
 
 cat >"$work/standalone.sh" <<'SH2'
 set -u
 app=$1 work=$2 seconds=$3
-server="kelvo-bench-$$"
-jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >/dev/null 2>&1 &
-jack=$!
-export JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1
-jack_wait -w -t 10 >/dev/null
+source tests/lib/checks.sh
+start_jack_server kelvo-bench "$work/jackd.log" || exit 1
 
 # Cold start: a first run (fresh settings folder) from exec to the first frame
 # on screen, seen as the cream meter face at the window's centre. Polling a
@@ -101,6 +89,7 @@ echo "coldstart $(python3 -c "print('%.2f' % ($first - $start))" 2>/dev/null || 
 
 sleep 2
 sndfile-jackplay -l 0 "$work/sine.wav" >/dev/null 2>&1 &
+play=$!
 for _ in $(seq 1 50); do jack_lsp 2>/dev/null | grep -q '^jackplay:out_2$' && break; sleep 0.1; done
 jack_connect jackplay:out_1 Kelvo:in_1
 jack_connect jackplay:out_2 Kelvo:in_2
@@ -111,8 +100,7 @@ sleep "$seconds"
 after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
 echo "cpu $(python3 -c "print('%.1f' % (100 * ($after - $before) / $ticks / $seconds))")"
 echo "rss $(awk '/^VmRSS/ {print $2}' "/proc/$pid/status") $(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")"
-kill "$pid" "$jack" $(jobs -p) 2>/dev/null
-wait 2>/dev/null
+stop_processes "$play" "$pid" "$jack_pid"
 SH2
 on_display bash "$work/standalone.sh" "$app" "$work" "$cpu_seconds" >"$work/standalone.txt" 2>/dev/null
 coldstart=$(awk '/^coldstart/ {print $2}' "$work/standalone.txt")

@@ -11,7 +11,7 @@ app="$build/Kelvo_artefacts/Release/Standalone/Kelvo"
 seconds=20
 
 work=$(mktemp -d)
-server="kelvo-bench-$$"
+server="kelvo-bench"
 trap 'kill $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 
 run() {
@@ -36,28 +36,17 @@ with wave.open(sys.argv[1], "wb") as w:
 PY
 
 mkdir -p "$work/home/.config"
-cat >"$work/home/.config/Kelvo.settings" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="512"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
-</PROPERTIES>
-XML
+cp tests/lib/standalone-jack.settings "$work/home/.config/Kelvo.settings"
 
 cat >"$work/cpu.sh" <<SH
 set -e
-openbox >/dev/null 2>&1 &
-sleep 1
-jackd --no-realtime -n $server -d dummy -r 48000 -p 512 >/dev/null 2>&1 &
-export JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1
-jack_wait -w -t 10 >/dev/null
-HOME="$work/home" "$app" >/dev/null 2>&1 &
+source tests/lib/checks.sh
+start_jack_server $server "$work/jackd.log"
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$app" >/dev/null 2>&1 &
 pid=\$!
 sleep 4
 sndfile-jackplay -l 0 "$work/sine.wav" >/dev/null 2>&1 &  # its JACK client is named jackplay
+play=\$!
 sleep 1
 jack_connect jackplay:out_1 Kelvo:in_1
 jack_connect jackplay:out_2 Kelvo:in_2
@@ -67,6 +56,6 @@ before=\$(awk '{print \$14 + \$15}' /proc/\$pid/stat)
 sleep $seconds
 after=\$(awk '{print \$14 + \$15}' /proc/\$pid/stat)
 awk -v b=\$before -v a=\$after -v t=\$ticks -v s=$seconds 'BEGIN { printf "standalone: %.1f %% of one core (%.2f s of CPU in %d s)\n", 100 * (a - b) / t / s, (a - b) / t, s }'
-kill \$pid
+stop_processes "\$play" "\$pid" "\$jack_pid"
 SH
 run "bash '$work/cpu.sh'"

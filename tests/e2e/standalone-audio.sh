@@ -24,7 +24,7 @@ for tool in jackd jack_connect sndfile-jackplay import convert xwininfo python3;
 done
 
 work=$(mktemp -d)
-server="kelvo-e2e-$$"
+server="kelvo-e2e"
 app_pid=""
 jack_pid=""
 play_pid=""
@@ -37,24 +37,12 @@ source "$here/../lib/checks.sh"
 near() { python3 -c "import sys; sys.exit(0 if abs($1 - ($2)) <= $3 else 1)"; }
 above() { python3 -c "import sys; sys.exit(0 if $1 > $2 else 1)"; }
 
-jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jack_pid=$!
-export JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1
-jack_wait -w -t 10 >/dev/null 2>&1
+start_jack_server "$server" "$work/jackd.log" || exit 1
 
 # JUCE's standalone wrapper keeps its audio setup in ~/.config/Kelvo.settings
 # and mutes the input until told otherwise.
 mkdir -p "$work/home/.config"
-cat >"$work/home/.config/Kelvo.settings" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="512"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
-</PROPERTIES>
-XML
+cp "$here/../lib/standalone-jack.settings" "$work/home/.config/Kelvo.settings"
 
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!

@@ -20,7 +20,7 @@ for tool in jalv.gtk3 jackd jack_connect sndfile-jackplay import convert compare
 done
 
 work=$(mktemp -d)
-server="kelvo-jalvgtk-$$"
+server="kelvo-jalvgtk"
 client="kelvo-ui"
 jack_pid=""
 ui_pid=""
@@ -32,12 +32,10 @@ cleanup() {
 trap cleanup EXIT
 source "$here/../lib/checks.sh"
 
-export JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1 LV2_PATH="$artefacts/LV2"
+export LV2_PATH="$artefacts/LV2"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$XDG_CONFIG_HOME"
-jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jack_pid=$!
-jack_wait -w -t 10 >/dev/null 2>&1
+start_jack_server "$server" "$work/jackd.log" || exit 1
 
 geometry="" # WIDTHxHEIGHT+X+Y of the editor on the screen
 open_ui() { # [state folder]

@@ -14,7 +14,7 @@ for tool in jalv jackd jack_rec jack_connect sndfile-jackplay python3; do
 done
 
 work=$(mktemp -d)
-server="kelvo-jalv-$$"
+server="kelvo-jalv-server" # not the client's name: JACK then lists none of its ports
 client="kelvo-jalv"
 jack_pid=""
 clients=() # stopped before the server
@@ -25,10 +25,8 @@ cleanup() {
 trap cleanup EXIT
 source "$here/../lib/checks.sh"
 
-export JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1 LV2_PATH="$artefacts/LV2"
-jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jack_pid=$!
-jack_wait -w -t 10 >/dev/null 2>&1
+export LV2_PATH="$artefacts/LV2"
+start_jack_server "$server" "$work/jackd.log" || exit 1
 
 # jalv reads its commands from a pipe kept open for the whole run; its
 # answers are line-buffered so they can be read while it runs.

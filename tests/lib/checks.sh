@@ -1,5 +1,6 @@
-# Shared by the test scripts (source it): PASS/FAIL counting and stopping the
-# background processes a script started.
+# Shared by the test and bench scripts (source it): PASS/FAIL counting, a
+# JACK server with the dummy backend, and stopping the background processes a
+# script started.
 
 passed=0
 failed=0
@@ -46,4 +47,22 @@ stop_processes() {
     done
     wait "${pids[@]}" 2>/dev/null
     return 0
+}
+
+# start_jack_server name log: starts a JACK server with the dummy backend
+# (48 kHz, 512-frame periods) as `name`, exports JACK_DEFAULT_SERVER and
+# JACK_NO_START_SERVER for the clients, sets jack_pid and waits until clients
+# can connect; fails with the end of jackd's log if it does not come up.
+# Each script uses one fixed name: JACK keeps at most 8 server names in its
+# shared-memory registry and frees a dead server's entry only when a server of
+# the same name starts again, so a name per run would fill the registry after
+# a few servers that were killed.
+start_jack_server() {
+    export JACK_DEFAULT_SERVER=$1 JACK_NO_START_SERVER=1
+    jackd --no-realtime -n "$1" -d dummy -r 48000 -p 512 >"$2" 2>&1 &
+    jack_pid=$!
+    jack_wait -w -t 10 >/dev/null 2>&1 && return 0
+    echo "the JACK server $1 did not start; the end of its log:"
+    tail -5 "$2"
+    return 1
 }

@@ -5,6 +5,7 @@
 # Usage: standalone.sh path/to/Kelvo   (needs a display with a window manager)
 set -u
 app=$1
+lib=$(cd "$(dirname "$0")/../lib" && pwd)
 
 if [ -z "${DISPLAY:-}" ]; then
     echo "no display: run under xvfb-run with a window manager"
@@ -12,10 +13,10 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 work=$(mktemp -d)
-server="kelvo-smoke-$$"
+server="kelvo-smoke"
 app_pid=""
 jack_pid=""
-source "$(cd "$(dirname "$0")" && pwd)/../lib/checks.sh"
+source "$lib/checks.sh"
 
 cleanup() {
     stop_processes "$app_pid" "$jack_pid"
@@ -102,21 +103,10 @@ check "still running after the settings window came and went" alive_for 1
 check "stops cleanly without an audio device" stops_cleanly
 
 # 2. A JACK server with the dummy backend (a real, paced device).
-jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jack_pid=$!
-JACK_DEFAULT_SERVER=$server jack_wait -w -t 10 >/dev/null 2>&1
+check "JACK server with the dummy backend starts" start_jack_server "$server" "$work/jackd.log"
 
 mkdir -p "$work/jack/.config"
-cat >"$work/jack/.config/Kelvo.settings" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="512"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
-</PROPERTIES>
-XML
+cp "$lib/standalone-jack.settings" "$work/jack/.config/Kelvo.settings"
 
 HOME="$work/jack" JACK_NO_START_SERVER=1 JACK_DEFAULT_SERVER=$server "$app" >"$work/jack.log" 2>&1 &
 app_pid=$!
