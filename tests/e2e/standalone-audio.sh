@@ -68,8 +68,8 @@ find_editor() {
 window=""
 check "window shown" find_editor
 
-client_up() {
-    for _ in $(seq 1 50); do
+client_up() { # up to 15 s: the sanitizer builds open their audio device slowly
+    for _ in $(seq 1 150); do
         jack_lsp 2>/dev/null | grep -q '^Kelvo:in_2$' && return 0
         sleep 0.1
     done

@@ -47,10 +47,17 @@ stops_cleanly() {
 }
 
 jack_client_present() {
-    for _ in $(seq 1 50); do
-        JACK_DEFAULT_SERVER=$server jack_lsp 2>/dev/null | grep -q '^Kelvo:' && return 0
+    # Up to 15 s: the sanitizer builds open their audio device slowly.
+    local start=$SECONDS
+    for _ in $(seq 1 150); do
+        if JACK_DEFAULT_SERVER=$server jack_lsp 2>/dev/null | grep -q '^Kelvo:'; then
+            echo "    registered within $((SECONDS - start + 1)) s of the window"
+            return 0
+        fi
         sleep 0.1
     done
+    echo "    JACK ports after $((SECONDS - start)) s:"
+    JACK_DEFAULT_SERVER=$server jack_lsp 2>&1 | sed 's/^/      /'
     return 1
 }
 
@@ -117,7 +124,8 @@ check "stops cleanly with JACK" stops_cleanly
 
 echo "$passed passed, $failed failed"
 if [ "$failed" -ne 0 ]; then
-    echo "--- application output"; cat "$work"/quiet.log "$work"/jack.log
+    echo "--- application output, no audio device"; cat "$work/quiet.log"
+    echo "--- application output, JACK"; cat "$work/jack.log"
     echo "--- jackd output"; cat "$work/jackd.log"
     exit 1
 fi
