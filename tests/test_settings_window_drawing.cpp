@@ -56,6 +56,8 @@ struct SettingsDrawing : ::testing::Test
         processor->setUIScale (scale);
         window = std::make_unique<CapturingSettings> (processor.get(), (int) mirrors.size(), mirrors.data());
         window->setTopLeftPosition (40, 40);
+        // Built hidden, so no frame reaches this subclass before it exists.
+        EXPECT_FALSE (window->isVisible());
         window->setVisible (true);
         EXPECT_TRUE (pumpUntil ([&]
                                 { return window->framesDrawn() >= 1; }));
