@@ -188,7 +188,6 @@ public:
                                 juce::roundToInt ((float) ownerHeight.load() * scale));
         frame.bannerPosition = position;
         captured.store (std::move (frame));
-        ++frames;
     }
 
     void openGLContextClosing() override
@@ -215,19 +214,20 @@ public:
 
     /** Waits for a frame drawn after this call (two, so the hook surely ran). */
     Frame nextFrame() { return captured.next (context); }
+    int framesDrawn() const { return captured.frames.load(); }
 
     /** Waits until the window has drawn and its size has settled (first frame,
         then the tick that applies the pending resize). */
     void waitUntilSettled()
     {
         EXPECT_TRUE (pumpUntil ([&]
-                                { return frames.load() >= 1; }));
+                                { return framesDrawn() >= 1; }));
         const int target = ticks.load() + 2;
         EXPECT_TRUE (pumpUntil ([&]
                                 { return ticks.load() >= target; }));
     }
 
-    std::atomic<int> created { 0 }, closed { 0 }, frames { 0 }, ticks { 0 }, parameterCalls { 0 };
+    std::atomic<int> created { 0 }, closed { 0 }, ticks { 0 }, parameterCalls { 0 };
     float clearColour[3] { 0.2f, 0.4f, 0.6f };
 
 private:

@@ -32,7 +32,7 @@ TEST_F (GuiFixture, AttachRunsTimerListenersAndFramesDetachStopsThem)
     auto window = std::make_unique<GLTestWindow> (*processor, 300, 200, true);
 
     EXPECT_TRUE (pumpUntil ([&]
-                            { return window->frames.load() >= 2 && window->ticks.load() >= 3; }));
+                            { return window->framesDrawn() >= 2 && window->ticks.load() >= 3; }));
     EXPECT_EQ (window->created.load(), 1);
 
     setNominal (-10.0f);
@@ -40,14 +40,14 @@ TEST_F (GuiFixture, AttachRunsTimerListenersAndFramesDetachStopsThem)
 
     // The processor's own listener stays; only the window's go.
     window->detach();
-    const int ticks = window->ticks.load(), frames = window->frames.load();
+    const int ticks = window->ticks.load(), frames = window->framesDrawn();
     EXPECT_EQ (window->closed.load(), 1);
 
     setNominal (-12.0f);
     pumpFor (200);
     EXPECT_EQ (window->parameterCalls.load(), 1);
     EXPECT_EQ (window->ticks.load(), ticks);
-    EXPECT_EQ (window->frames.load(), frames);
+    EXPECT_EQ (window->framesDrawn(), frames);
     EXPECT_FLOAT_EQ (processor->presets[0].values[0], -12.0f);
 }
 
