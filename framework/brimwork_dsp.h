@@ -37,8 +37,9 @@ public:
         3 s later or when the processor goes). Message thread. */
     void setUIScale (double scale);
 
-    /** A number from the settings file (0 when the value is no number;
-        infinities for numbers beyond double's range). Message thread. */
+    /** A number from the settings file (0 when the value is no number; the
+        largest double of its sign for numbers beyond double's range).
+        Message thread. */
     double settingsNumber (const juce::String& key);
 
     /** A scale from the settings file or a window, made safe to size windows
