@@ -90,7 +90,7 @@ echo "coldstart $(python3 -c "print('%.2f' % ($first - $start))" 2>/dev/null || 
 sleep 2
 sndfile-jackplay -l 0 "$work/sine.wav" >/dev/null 2>&1 &
 play=$!
-for _ in $(seq 1 50); do jack_lsp 2>/dev/null | grep -q '^jackplay:out_2$' && break; sleep 0.1; done
+wait_for 50 jack_port_listed '^jackplay:out_2$'
 jack_connect jackplay:out_1 Kelvo:in_1
 jack_connect jackplay:out_2 Kelvo:in_2
 sleep 2

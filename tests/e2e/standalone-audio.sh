@@ -69,11 +69,7 @@ window=""
 check "window shown" find_editor
 
 client_up() { # up to 15 s: the sanitizer builds open their audio device slowly
-    for _ in $(seq 1 150); do
-        jack_lsp 2>/dev/null | grep -q '^Kelvo:in_2$' && return 0
-        sleep 0.1
-    done
-    return 1
+    wait_for 150 jack_port_listed '^Kelvo:in_2$'
 }
 check "JACK client with two inputs" client_up
 
@@ -86,7 +82,7 @@ play() { # peak: plays a looping 440 Hz sine of that peak into both inputs
     python3 "$wavtool" sine "$work/sine-$1.wav" 5 "$1"
     sndfile-jackplay -l 0 "$work/sine-$1.wav" >/dev/null 2>&1 &
     play_pid=$!
-    for _ in $(seq 1 50); do jack_lsp 2>/dev/null | grep -q '^jackplay:out_2$' && break; sleep 0.1; done
+    wait_for 50 jack_port_listed '^jackplay:out_2$'
     jack_connect jackplay:out_1 Kelvo:in_1 && jack_connect jackplay:out_2 Kelvo:in_2
 }
 # Rise speed 3 (0.15 s) brings the needle within 0.1 % of its target in about

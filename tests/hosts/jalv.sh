@@ -36,14 +36,8 @@ jalv_pid=$!
 clients+=("$jalv_pid")
 exec 3>"$work/commands"
 
-ports_up() {
-    for _ in $(seq 1 100); do
-        [ "$(jack_lsp 2>/dev/null | grep -c "^$client:audio_")" -eq 4 ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-check "jalv registers the four audio ports" ports_up
+four_ports() { [ "$(jack_lsp 2>/dev/null | grep -c "^$client:audio_")" -eq 4 ]; }
+check "jalv registers the four audio ports" wait_for 100 four_ports
 
 # A 440 Hz sine of peak 0.5 (RMS 0.3536) on both channels.
 peak=0.5

@@ -1,6 +1,6 @@
-# Shared by the test and bench scripts (source it): PASS/FAIL counting, a
-# JACK server with the dummy backend, and stopping the background processes a
-# script started.
+# Shared by the test and bench scripts (source it): PASS/FAIL counting,
+# polling, a JACK server with the dummy backend, and stopping the background
+# processes a script started.
 
 passed=0
 failed=0
@@ -18,12 +18,39 @@ check() {
     fi
 }
 
+# wait_for tries command...: runs the command every 0.1 s until it succeeds,
+# at most `tries` times; fails if it never does.
+wait_for() {
+    local tries=$1
+    shift
+    for _ in $(seq 1 "$tries"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# window_listed pattern / window_gone pattern: whether an X window whose
+# xwininfo line matches the pattern is (not) on the screen.
+window_listed() { xwininfo -root -tree 2>/dev/null | grep -q "$1"; }
+window_gone() { ! window_listed "$1"; }
+
+# jack_port_listed pattern: whether a port of the current JACK server matches.
+jack_port_listed() { jack_lsp 2>/dev/null | grep -q "$1"; }
+
 # running pid: the process exists and has not exited (an exited child stays a
 # zombie until waited for, and kill -0 still reaches a zombie).
 running() {
     local state
     state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1)
     [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
+}
+
+# none_running pid...: every one of the processes has exited.
+none_running() {
+    local pid
+    for pid in "$@"; do running "$pid" && return 1; done
+    return 0
 }
 
 # stop_processes pid...: asks each process to stop (SIGTERM), in the order
@@ -36,12 +63,7 @@ stop_processes() {
         [ -n "$pid" ] && running "$pid" && pids+=("$pid") && kill "$pid" 2>/dev/null
     done
     [ ${#pids[@]} -eq 0 ] && return 0
-    for _ in $(seq 1 50); do
-        local alive=0
-        for pid in "${pids[@]}"; do running "$pid" && alive=1; done
-        [ "$alive" -eq 0 ] && break
-        sleep 0.1
-    done
+    wait_for 50 none_running "${pids[@]}"
     for pid in "${pids[@]}"; do
         running "$pid" && echo "process $pid did not stop within 5 s; killed" && kill -KILL "$pid" 2>/dev/null
     done

@@ -24,13 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-window_shown() {
-    for _ in $(seq 1 150); do
-        xwininfo -root -tree 2>/dev/null | grep -q '"Kelvo"' && return 0
-        sleep 0.1
-    done
-    return 1
-}
+window_shown() { wait_for 150 window_listed '"Kelvo"'; }
 
 alive_for() {
     sleep "$1"
@@ -49,33 +43,17 @@ stops_cleanly() {
 jack_client_present() {
     # Up to 15 s: the sanitizer builds open their audio device slowly.
     local start=$SECONDS
-    for _ in $(seq 1 150); do
-        if JACK_DEFAULT_SERVER=$server jack_lsp 2>/dev/null | grep -q '^Kelvo:'; then
-            echo "    registered within $((SECONDS - start + 1)) s of the window"
-            return 0
-        fi
-        sleep 0.1
-    done
+    if wait_for 150 jack_port_listed '^Kelvo:'; then
+        echo "    registered within $((SECONDS - start + 1)) s of the window"
+        return 0
+    fi
     echo "    JACK ports after $((SECONDS - start)) s:"
-    JACK_DEFAULT_SERVER=$server jack_lsp 2>&1 | sed 's/^/      /'
+    jack_lsp 2>&1 | sed 's/^/      /'
     return 1
 }
 
-settings_shown() {
-    for _ in $(seq 1 50); do
-        xwininfo -root -tree 2>/dev/null | grep -q '"Kelvo Settings"' && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-settings_gone() {
-    for _ in $(seq 1 50); do
-        xwininfo -root -tree 2>/dev/null | grep -q '"Kelvo Settings"' || return 0
-        sleep 0.1
-    done
-    return 1
-}
+settings_shown() { wait_for 50 window_listed '"Kelvo Settings"'; }
+settings_gone() { wait_for 50 window_gone '"Kelvo Settings"'; }
 
 # A real pointer click on the meter, left of where the settings window opens
 # (centred on the meter window).
