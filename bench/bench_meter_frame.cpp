@@ -3,6 +3,7 @@
 // Needs a display; bench/meter-window.sh runs it under Xvfb.
 
 #include "KelvoAudioProcessorEditor.h"
+#include "MessagePump.h"
 
 #include <X11/Xlib.h>
 
@@ -52,14 +53,14 @@ void measure (KelvoAudioProcessor& processor, bool stereo, int frames)
     editor.setVisible (true);
 
     // Settle (first frames compile shaders and upload the atlas), then measure.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+    runMessageLoopFor (1000);
     editor.take();
 
     for (int i = 0; i < frames; ++i)
     {
         editor.ballistics.needle[0] = 0.5f + 0.4f * std::sin ((float) i * 0.1f);
         editor.ballistics.needle[1] = 0.5f + 0.4f * std::cos ((float) i * 0.1f);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (33);
+        runMessageLoopFor (33);
     }
 
     auto times = editor.take();

@@ -2,6 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// The address users send shader logs to: a build setting of the product.
+#ifndef BRIMWORK_SUPPORT_ADDRESS
+    #error "The product's build must define BRIMWORK_SUPPORT_ADDRESS"
+#endif
+
 namespace brimwork
 {
 namespace
@@ -28,7 +33,7 @@ void reportShaderError (const juce::String& title, const juce::String& log)
 {
     brimwork::ShaderAlert alert { title,
                                   log + "\n\nPlease mail me this info along with your graphics card and os details at "
-                                      + KELVO_SUPPORT_ADDRESS + ". THANKS!",
+                                      + BRIMWORK_SUPPORT_ADDRESS + ". THANKS!",
                                   "OK!" };
 
     // Posted in call order, so a vertex-stage box always comes before the

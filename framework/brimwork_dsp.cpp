@@ -12,18 +12,13 @@ namespace
 constexpr double minimumUIScale = 0.5;
 constexpr double maximumUIScale = 4.0;
 
-// The settings are kept in their own file rather than in "<name>.settings":
-// JUCE's standalone wrapper stores its audio setup and plug-in state in a
-// file of that name in the same folder on Windows, and each PropertiesFile
-// rewrites the whole file from its own copy, so sharing one would lose keys.
-constexpr const char* settingsFileStem = "KelvoMeter";
-
 // Pending changes are written this long after the last one.
 constexpr int millisecondsBeforeSaving = 3000;
 } // namespace
 
-brimwork_dsp::brimwork_dsp (const BusesProperties& buses)
+brimwork_dsp::brimwork_dsp (const BusesProperties& buses, const juce::String& settingsFileNameIn)
     : juce::AudioProcessor (buses)
+    , settingsFileName (settingsFileNameIn)
 {
 }
 
@@ -32,7 +27,7 @@ brimwork_dsp::~brimwork_dsp() = default;
 void brimwork_dsp::initSettingsFile()
 {
     juce::PropertiesFile::Options options;
-    options.applicationName = settingsFileStem;
+    options.applicationName = settingsFileName;
     options.filenameSuffix = ".settings";
     options.folderName = brimwork::userAppDataFolder().getChildFile (getName()).getFullPathName();
     options.osxLibrarySubFolder = "Application Support";
@@ -78,7 +73,27 @@ void brimwork_dsp::setUIScale (double scale)
         return;
 
     uiScale = bounded;
-    appProperties.getUserSettings()->setValue (uiScaleKey, juce::var (bounded));
+    juce::NamedValueSet values;
+    values.set (uiScaleKey, bounded);
+    storeSettings (values);
+}
+
+void brimwork_dsp::storeSettings (const juce::NamedValueSet& values)
+{
+    auto* settings = appProperties.getUserSettings();
+
+    // Each PropertiesFile writes its whole copy: take in what others wrote
+    // (reload merges the file into the copy), then put ours on top.
+    settings->reload();
+
+    for (const auto& value : values)
+        unsavedSettings.set (value.name, value.value);
+
+    for (const auto& value : unsavedSettings)
+        settings->setValue (value.name.toString(), value.value);
+
+    if (settings->save())
+        unsavedSettings.clear();
 }
 
 void brimwork_dsp::logMessage (const juce::String& message)

@@ -24,8 +24,10 @@ public:
     /** Settings key of the window scale. */
     static constexpr const char* uiScaleKey = "UIScale";
 
-    /** Message thread. */
-    explicit brimwork_dsp (const BusesProperties& buses);
+    /** `settingsFileName`: the settings file's name without its suffix; the
+        file lives in the folder named after the processor (getName()) inside
+        the user's application data folder. Message thread. */
+    brimwork_dsp (const BusesProperties& buses, const juce::String& settingsFileName);
     /** Message thread. */
     ~brimwork_dsp() override;
 
@@ -33,9 +35,16 @@ public:
         Message thread, once, from the derived constructor. */
     void initSettingsFile();
 
-    /** Stores the window scale and writes it to the settings file (saved
-        3 s later or when the processor goes). Message thread. */
+    /** Stores the window scale and writes it to the settings file
+        (storeSettings). Message thread. */
     void setUIScale (double scale);
+
+    /** Writes keys to the settings file now. The file is read again first
+        and the keys go on top of what it holds, so a key another instance
+        (or process) wrote since is never dropped. A write that fails (a
+        folder that cannot be written) keeps the values in memory and tries
+        them again with the next write. Message thread. */
+    void storeSettings (const juce::NamedValueSet& values);
 
     /** A number from the settings file (0 when the value is no number; the
         largest double of its sign for numbers beyond double's range).
@@ -72,5 +81,8 @@ public:
     std::vector<juce::String> listenedParameterIds;
 
 private:
+    const juce::String settingsFileName;
+    juce::NamedValueSet unsavedSettings; // written by storeSettings, not yet on disk
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (brimwork_dsp)
 };

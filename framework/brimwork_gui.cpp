@@ -6,17 +6,21 @@
 using namespace juce::gl;
 
 brimwork_gui::brimwork_gui (juce::Component* ownerIn, brimwork_dsp* dspIn, int widthIn, int heightIn, float defaultScaleIn, bool showBannerIn)
-    : width (widthIn)
-    , height (heightIn)
-    , showBanner (showBannerIn)
+    : showBanner (showBannerIn)
     , defaultScale (defaultScaleIn)
     , dsp (dspIn)
     , owner (ownerIn)
+    , width (widthIn)
+    , height (heightIn)
 {
 }
 
 brimwork_gui::~brimwork_gui()
 {
+    // The window's destructor detaches first: a context still attached would
+    // go on rendering into the half-destroyed window.
+    jassert (! context.isAttached());
+
     bannerShader.reset();
 
     // After detach() no context is current here, and release() then only

@@ -86,35 +86,46 @@ public:
     juce::Rectangle<int> boundsForLogicalSize() const noexcept;
 
     //==============================================================================
-    brimwork::Relaxed<int> width;
-    brimwork::Relaxed<int> height;
+    // Fixed at construction; any thread reads them.
     const bool showBanner;
-    brimwork_text text { brimwork_text::Font::builtIn };
-    juce::OpenGLContext context;
-    GLuint quadBuffer = 0;
-    const std::array<float, 8> quad { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f };
-    brimwork::Relaxed<float> renderScale { -10.0f };
     const float defaultScale;
-    float windowScale = 1.0f; // written by attach() before the context exists
-    brimwork::Relaxed<bool> resizePending { false };
-    brimwork::Relaxed<float> bannerFraction { 0.0f };
-    std::vector<juce::String> parameterIds;
-    std::vector<juce::OpenGLTexture*> textures;
-    std::vector<std::shared_ptr<juce::OpenGLShaderProgram>> shaders;
-    std::vector<brimwork_text*> textRenderers; // guarded by textRenderersLock
-    /** The render thread registers text renderers (context creation) while the
-        message thread sizes them (update): the one lock between the two. */
-    std::mutex textRenderersLock;
     brimwork_dsp* const dsp;
     juce::Component* const owner;
+    const std::array<float, 8> quad { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f };
+
+    // The context and the log text renderer: declared before every GL object
+    // below, so they go last.
+    brimwork_text text { brimwork_text::Font::builtIn };
+    juce::OpenGLContext context;
+
+    // Shared between the message thread (writes, unless noted) and the render
+    // thread (reads) as relaxed atomics.
+    brimwork::Relaxed<int> width;
+    brimwork::Relaxed<int> height;
+    brimwork::Relaxed<float> renderScale { -10.0f }; // written by the render thread (beginFrame)
+    brimwork::Relaxed<bool> resizePending { false }; // set by both threads, cleared by update()
+    brimwork::Relaxed<float> bannerFraction { 0.0f };
     brimwork::Relaxed<float> bannerPosition { 0.0f };
+    /** The owner's logical size as the render thread may read it. */
+    brimwork::Relaxed<int> ownerWidth { 0 };
+    brimwork::Relaxed<int> ownerHeight { 0 };
+
+    // Message thread. windowScale is written by attach() before the render
+    // thread starts, and only read afterwards (by both threads).
+    float windowScale = 1.0f;
+    std::vector<juce::String> parameterIds;
+
+    // Render thread: made at context creation, released at closing.
+    GLuint quadBuffer = 0;
+    std::vector<juce::OpenGLTexture*> textures;
+    std::vector<std::shared_ptr<juce::OpenGLShaderProgram>> shaders;
     juce::OpenGLTexture bannerTexture;
     std::shared_ptr<juce::OpenGLShaderProgram> bannerShader;
 
-    /** The owner's logical size as the render thread may read it; kept current
-        by the message thread. */
-    brimwork::Relaxed<int> ownerWidth { 0 };
-    brimwork::Relaxed<int> ownerHeight { 0 };
+    /** The render thread registers text renderers (context creation) while the
+        message thread sizes them (update): the one lock between the two. */
+    std::mutex textRenderersLock;
+    std::vector<brimwork_text*> textRenderers; // guarded by textRenderersLock
 
 private:
     void applyBounds();

@@ -2,6 +2,7 @@
 // bottom edge and the processor's log text above it.
 
 #include "brimwork_gui.h"
+#include "brimwork_quad_attribute.h"
 
 #include <cmath>
 #include <mutex>
@@ -18,14 +19,10 @@ void brimwork_gui::drawBanner()
 
     bannerShader->use();
     const auto program = bannerShader->getProgramID();
-    const auto attribute = glGetAttribLocation (program, "aPos");
+    const brimwork::QuadAttribute aPos (program, "aPos");
 
-    if (attribute < 0)
+    if (! aPos.isValid())
         return;
-
-    const auto aPos = static_cast<GLuint> (attribute);
-    glEnableVertexAttribArray (aPos);
-    glVertexAttribPointer (aPos, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
 
     glActiveTexture (GL_TEXTURE0);
     bannerTexture.bind();
@@ -39,8 +36,7 @@ void brimwork_gui::drawBanner()
                  std::floor (bannerPixels / defaultScale * windowScale) / h);
     glUniform1f (glGetUniformLocation (program, "free"), 1.0f); // the red channel's caption
     glUniform1f (glGetUniformLocation (program, "pos"), bannerPosition.load());
-    glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
-    glDisableVertexAttribArray (aPos);
+    aPos.draw();
 }
 
 void brimwork_gui::endFrame()

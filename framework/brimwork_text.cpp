@@ -2,6 +2,7 @@
 #include "brimwork_alert.h"
 #include "brimwork_font_data.h"
 #include "brimwork_glsl.h"
+#include "brimwork_quad_attribute.h"
 
 #include <cmath>
 
@@ -143,15 +144,14 @@ void brimwork_text::draw (float fgRed, float fgGreen, float fgBlue, float fgAlph
     glUniform4f (glGetUniformLocation (program, "bg"), bgRed, bgGreen, bgBlue, bgAlpha);
     glUniform2f (glGetUniformLocation (program, "res"), static_cast<float> (atlasWidth), static_cast<float> (atlasHeight));
 
-    const auto attribute = glGetAttribLocation (program, "aPos");
-
     // A target of no size has nowhere to put glyphs.
-    if (attribute < 0 || width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0)
         return;
 
-    const auto aPos = static_cast<GLuint> (attribute);
-    glEnableVertexAttribArray (aPos);
-    glVertexAttribPointer (aPos, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    const brimwork::QuadAttribute aPos (program, "aPos");
+
+    if (! aPos.isValid())
+        return;
 
     const float glyphWidth = static_cast<float> (cellWidth) / static_cast<float> (width);
     const float glyphHeight = static_cast<float> (cellHeight) / static_cast<float> (height);
@@ -202,13 +202,11 @@ void brimwork_text::draw (float fgRed, float fgGreen, float fgBlue, float fgAlph
                          std::floor (b * cellFraction) * cellFraction + cellInset,
                          cellFraction,
                          cellFraction);
-            glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
+            aPos.draw();
             ++column;
         }
 
         lineOffset += 1.0f;
         lineStart = line.next;
     }
-
-    glDisableVertexAttribArray (aPos);
 }

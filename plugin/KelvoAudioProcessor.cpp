@@ -7,9 +7,38 @@
 
 namespace
 {
-// Built-in parameter ranges and defaults, in parameter order.
-constexpr float nominalMinimum = -24.0f, nominalMaximum = -6.0f;
-constexpr float speedMinimum = 1.0f, speedMaximum = 10.0f;
+// The settings are kept in their own file rather than in "Kelvo.settings":
+// JUCE's standalone wrapper stores its audio setup and plug-in state in a
+// file of that name in the same folder on Windows, and each PropertiesFile
+// rewrites the whole file from its own copy, so sharing one would lose keys.
+constexpr const char* settingsFileStem = "KelvoMeter";
+
+/** The text conversions of a numeric parameter: "nominal" reads and writes
+    dB; the speeds keep JUCE's. */
+juce::AudioParameterIntAttributes numberText (KelvoParameters::Index index)
+{
+    if (index != KelvoParameters::nominal)
+        return {};
+
+    return juce::AudioParameterIntAttributes()
+        .withStringFromValueFunction ([] (int value, int)
+                                      { return KelvoParameterText::nominalToText (value); })
+        .withValueFromStringFunction ([] (const juce::String& text)
+                                      { return KelvoParameterText::nominalFromText (text); });
+}
+
+/** The text conversions of a switch: "stereo" reads and writes its own words. */
+juce::AudioParameterBoolAttributes switchText (KelvoParameters::Index index)
+{
+    if (index != KelvoParameters::stereo)
+        return {};
+
+    return juce::AudioParameterBoolAttributes()
+        .withStringFromValueFunction ([] (bool on, int)
+                                      { return KelvoParameterText::stereoToText (on); })
+        .withValueFromStringFunction ([] (const juce::String& text)
+                                      { return KelvoParameterText::stereoFromText (text); });
+}
 
 struct ChannelLevel
 {
@@ -65,27 +94,22 @@ void setFlag (std::atomic<bool>& flag, bool on) noexcept
 
 juce::AudioProcessorValueTreeState::ParameterLayout KelvoAudioProcessor::createParameterLayout()
 {
+    using namespace KelvoParameters;
     // Parameter version hint of every id.
     constexpr int versionHint = 1;
-    using juce::ParameterID;
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (std::make_unique<juce::AudioParameterInt> (
-        ParameterID { "nominal", versionHint }, "Nominal", static_cast<int> (nominalMinimum), static_cast<int> (nominalMaximum), -18, juce::AudioParameterIntAttributes().withStringFromValueFunction ([] (int value, int)
-                                                                                                                                                                                                       { return KelvoParameterText::nominalToText (value); })
-                                                                                                                                          .withValueFromStringFunction ([] (const juce::String& text)
-                                                                                                                                                                        { return KelvoParameterText::nominalFromText (text); })));
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto& d = declarations[i];
+        const juce::ParameterID id { d.id, versionHint };
 
-    layout.add (std::make_unique<juce::AudioParameterInt> (ParameterID { "damping", versionHint }, "Rise speed", static_cast<int> (speedMinimum), static_cast<int> (speedMaximum), 3));
-
-    layout.add (std::make_unique<juce::AudioParameterInt> (ParameterID { "decay", versionHint }, "Decay speed", static_cast<int> (speedMinimum), static_cast<int> (speedMaximum), 5));
-
-    layout.add (std::make_unique<juce::AudioParameterBool> (
-        ParameterID { "stereo", versionHint }, "Stereo", false, juce::AudioParameterBoolAttributes().withStringFromValueFunction ([] (bool on, int)
-                                                                                                                                  { return KelvoParameterText::stereoToText (on); })
-                                                                    .withValueFromStringFunction ([] (const juce::String& text)
-                                                                                                  { return KelvoParameterText::stereoFromText (text); })));
+        if (d.kind == ParameterInfo::onOff)
+            layout.add (std::make_unique<juce::AudioParameterBool> (id, d.name, d.defaultValue > 0.5f, switchText (static_cast<Index> (i))));
+        else
+            layout.add (std::make_unique<juce::AudioParameterInt> (id, d.name, juce::roundToInt (d.minimum), juce::roundToInt (d.maximum), juce::roundToInt (d.defaultValue), numberText (static_cast<Index> (i))));
+    }
 
     return layout;
 }
@@ -93,24 +117,24 @@ juce::AudioProcessorValueTreeState::ParameterLayout KelvoAudioProcessor::createP
 KelvoAudioProcessor::KelvoAudioProcessor()
     : brimwork_dsp (BusesProperties()
                         .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true),
+                    settingsFileStem)
     , parameterState (*this, &undoManager, "Parameters", createParameterLayout())
 {
     apvts = &parameterState;
 
     initSettingsFile();
 
-    const std::array<ParameterInfo, Preset::maxValues> table { {
-        { "Nominal", "nominal", nominalMinimum, nominalMaximum, 0.0f, ParameterInfo::numeric },
-        { "Rise speed", "damping", speedMinimum, speedMaximum, 0.0f, ParameterInfo::numeric },
-        { "Decay speed", "decay", speedMinimum, speedMaximum, 0.0f, ParameterInfo::numeric },
-        { "Stereo", "stereo", 0.0f, 1.0f, 0.0f, ParameterInfo::onOff },
-    } };
-
-    for (size_t i = 0; i < table.size(); ++i)
+    for (size_t i = 0; i < parameterInfos.size(); ++i)
     {
-        parameterInfos[i] = table[i];
-        parameterInfos[i].defaultValue = presets[0].values[i];
+        const auto& d = KelvoParameters::declarations[i];
+        auto& info = parameterInfos[i];
+        info.name = d.name;
+        info.id = d.id;
+        info.minimum = d.minimum;
+        info.maximum = d.maximum;
+        info.defaultValue = presets[0].values[i];
+        info.kind = d.kind;
     }
 
     presets[0].name = "Default";
@@ -201,6 +225,15 @@ void KelvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         for (int c = numInputs; c < std::min (getTotalNumOutputChannels(), numChannels); ++c)
             buffer.clear (c, 0, numSamples);
 
+    if (blockCount.load (std::memory_order_relaxed) >= maximumBlocks)
+    {
+        // Nobody took the sums for a long while: start them afresh, so the
+        // first tick of a window opened later shows the latest audio.
+        blockCount.store (0, std::memory_order_relaxed);
+        sumSquares[0].store (0.0f, std::memory_order_relaxed);
+        sumSquares[1].store (0.0f, std::memory_order_relaxed);
+    }
+
     blockCount.fetch_add (1, std::memory_order_relaxed);
 
     if (numInputs == 1)
@@ -209,7 +242,7 @@ void KelvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         setFlag (clipFlag[0], over[0]);
         clipFlag[1].store (clipFlag[0].load (std::memory_order_relaxed), std::memory_order_relaxed);
     }
-    else if (presets[(size_t) currentPreset.load (std::memory_order_relaxed)].values[3] > 0.5f)
+    else if (presets[(size_t) currentPreset.load (std::memory_order_relaxed)].values[KelvoParameters::stereo] > 0.5f)
     {
         atomicAdd (sumSquares[0], meanSquare[0]);
         atomicAdd (sumSquares[1], meanSquare[1]);
@@ -268,15 +301,22 @@ void KelvoAudioProcessor::changeProgramName (int index, const juce::String& newN
 
 void KelvoAudioProcessor::pushPresetToParameters (int index)
 {
-    const auto& preset = presets[(size_t) index];
+    auto& preset = presets[(size_t) index];
 
-    for (int i = 0; i < numParameters; ++i)
+    for (size_t i = 0; i < static_cast<size_t> (numParameters); ++i)
     {
-        const auto& info = parameterInfos[(size_t) i];
-        const auto normalised = info.normalise (preset.values[(size_t) i]);
+        const auto& info = parameterInfos[i];
 
         if (auto* parameter = parameterState.getParameter (info.id))
+        {
+            const auto normalised = info.normalise (preset.values[i]);
             parameter->setValueNotifyingHost (std::isnan (normalised) ? 0.0f : juce::jlimit (0.0f, 1.0f, normalised));
+
+            // The slot takes what the parameter holds (whole steps, inside its
+            // range) even when the parameter did not change and so called no
+            // listener: the current slot and the parameters always agree.
+            preset.values[i] = parameter->convertFrom0to1 (parameter->getValue());
+        }
     }
 }
 

@@ -54,6 +54,13 @@ public:
         changed the parameter (audio thread under host automation); lock-free. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    /** Blocks the meter fields gather before the audio thread starts them
+        afresh: while no window takes them (none is open) the count never
+        wraps and the float sums keep their precision. About 22 s of 64-sample
+        blocks at 48 kHz; a 33 ms tick takes at most about 200 (32-sample
+        blocks at 192 kHz). */
+    static constexpr int maximumBlocks = 1 << 14;
+
     // Meter fields: added to by the audio thread, taken by the meter window's tick.
     std::array<std::atomic<float>, 2> sumSquares { 0.0f, 0.0f };
     std::array<std::atomic<bool>, 2> clipFlag { false, false };
@@ -76,7 +83,8 @@ public:
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     static bool isValidProgram (int index) noexcept;
-    /** Sends the slot's values to the parameters (through the host). */
+    /** Sends the current slot's values (`index`) to the parameters (through
+        the host), and keeps in the slot what the parameters took. */
     void pushPresetToParameters (int index);
     void readState (const std::string& text);
 

@@ -5,6 +5,11 @@
 
 namespace
 {
+using KelvoParameters::decay;
+using KelvoParameters::nominal;
+using KelvoParameters::rise;
+using KelvoParameters::stereo;
+
 // The window resizes while the previous transition value lies strictly between these.
 constexpr double transitionLow = 0.0001, transitionHigh = 0.9999;
 } // namespace
@@ -27,13 +32,16 @@ KelvoAudioProcessorEditor::KelvoAudioProcessorEditor (KelvoAudioProcessor& p, Pr
         addParameterListener (mirror.id);
     }
 
-    parameterMirrors[0].setText (nominalText (parameterMirrors[0].value));
-    ballistics.setNominal (parameterMirrors[0].value);
-    ballistics.morph = parameterMirrors[3].value.load();
+    parameterMirrors[nominal].setText (nominalText (parameterMirrors[nominal].value));
+    ballistics.setNominal (parameterMirrors[nominal].value);
+    ballistics.morph = parameterMirrors[stereo].value.load();
 
     attach();
 
-    const int h = processor->editorHeight.load();
+    // A stored height may come from anywhere (a state of another machine, or
+    // no sense at all): the window opens within its limits, and that is stored.
+    const int h = boundedMeterHeight (processor->editorHeight.load(), windowScale);
+    processor->editorHeight = h;
     const int w = meterWidth (h, ballistics.morph);
     setLogicalSize (w, h);
 
@@ -47,12 +55,8 @@ KelvoAudioProcessorEditor::KelvoAudioProcessorEditor (KelvoAudioProcessor& p, Pr
 
 KelvoAudioProcessorEditor::~KelvoAudioProcessorEditor()
 {
-    if (processor->settingsWindow != nullptr)
-    {
-        delete processor->settingsWindow;
-        processor->settingsWindow = nullptr;
-    }
-
+    // The settings window draws from this window's mirrors: it goes first.
+    closeSettingsWindow();
     detach();
     meterTexture.release();
     meterShader.reset();
@@ -66,6 +70,15 @@ juce::String KelvoAudioProcessorEditor::nominalText (float value)
 int KelvoAudioProcessorEditor::meterWidth (int meterHeight, float morph) noexcept
 {
     return juce::roundToInt (std::round ((1.0f + morph) * faceAspect * static_cast<float> (meterHeight)));
+}
+
+int KelvoAudioProcessorEditor::boundedMeterHeight (int meterHeight, float scale) noexcept
+{
+    const auto s = static_cast<double> (scale);
+    const auto lowest = std::max (static_cast<int> (std::ceil (minimumSize / s)) - bannerHeight,
+                                  static_cast<int> (std::ceil (minimumSize / s / static_cast<double> (faceAspect))));
+    const auto highest = static_cast<int> (std::floor (maximumHeight / s)) - bannerHeight;
+    return juce::jlimit (lowest, std::max (lowest, highest), meterHeight);
 }
 
 void KelvoAudioProcessorEditor::setAspectRatio (float morph, float meterAreaWidth)
@@ -97,7 +110,9 @@ void KelvoAudioProcessorEditor::resized()
     if (logicalHeight > 0)
         setAspectRatio (ballistics.morph, static_cast<float> (logicalHeight) * (1.0f + ballistics.morph) * faceAspect);
 
-    processor->editorHeight.exchange (logicalHeight);
+    // A host may make the window smaller or larger than its limits; what is
+    // stored is always a height the window can open with.
+    processor->editorHeight.exchange (boundedMeterHeight (logicalHeight, windowScale));
 
     text.targetWidth = getWidth();
     text.targetHeight = getHeight();
@@ -111,16 +126,16 @@ void KelvoAudioProcessorEditor::mouseDown (const juce::MouseEvent&)
 
 void KelvoAudioProcessorEditor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    for (int i = 0; i < numParameterMirrors; ++i)
+    for (size_t i = 0; i < static_cast<size_t> (numParameterMirrors); ++i)
     {
-        auto& mirror = parameterMirrors[(size_t) i];
+        auto& mirror = parameterMirrors[i];
 
         if (mirror.id != parameterID)
             continue;
 
         mirror.value = newValue;
 
-        if (i == 0)
+        if (i == nominal)
         {
             ballistics.setNominal (newValue);
 
@@ -141,10 +156,10 @@ void KelvoAudioProcessorEditor::timerCallback()
     if (nominalTextPending.load())
     {
         nominalTextPending = false;
-        parameterMirrors[0].setText (nominalText (parameterMirrors[0].value));
+        parameterMirrors[nominal].setText (nominalText (parameterMirrors[nominal].value));
     }
 
-    ballistics.ballisticsStep (*processor, parameterMirrors[1].value, parameterMirrors[2].value, parameterMirrors[3].value);
+    ballistics.ballisticsStep (*processor, parameterMirrors[rise].value, parameterMirrors[decay].value, parameterMirrors[stereo].value);
 
     const auto previous = static_cast<double> (ballistics.previousMorph.load());
 
@@ -179,12 +194,17 @@ void KelvoAudioProcessorEditor::timerCallback()
     processor->settingsOpen.exchange (processor->settingsWindow != nullptr);
 }
 
+void KelvoAudioProcessorEditor::closeSettingsWindow()
+{
+    delete processor->settingsWindow;
+    processor->settingsWindow = nullptr;
+}
+
 void KelvoAudioProcessorEditor::toggleSettingsWindow()
 {
     if (processor->settingsWindow != nullptr)
     {
-        delete processor->settingsWindow;
-        processor->settingsWindow = nullptr;
+        closeSettingsWindow();
         return;
     }
 

@@ -41,6 +41,8 @@ public:
 
     /** Opens the settings window when none is open, else closes it. Message thread. */
     void toggleSettingsWindow();
+    /** Deletes the open settings window, if any, and forgets it. Message thread. */
+    void closeSettingsWindow();
 
     /** "-18dB" for -18. */
     static juce::String nominalText (float value);
@@ -48,6 +50,11 @@ public:
     /** Meter-area width for a height and a transition value, as the window
         sizes itself (nearest pixel). */
     static int meterWidth (int meterHeight, float morph) noexcept;
+
+    /** The meter-area height nearest to `meterHeight` whose window fits the
+        resize limits at a window scale: the window between minimumSize and
+        maximumHeight tall, and one meter at least minimumSize wide. */
+    static int boundedMeterHeight (int meterHeight, float scale) noexcept;
 
     MeterBallistics ballistics;
     bool constructing = true;

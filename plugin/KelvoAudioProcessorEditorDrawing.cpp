@@ -3,6 +3,7 @@
 
 #include "KelvoAudioProcessorEditor.h"
 #include "KelvoMeterShaders.h"
+#include "brimwork_quad_attribute.h"
 
 #include <BinaryData.h>
 
@@ -66,14 +67,10 @@ void KelvoAudioProcessorEditor::drawMeters()
     glUniform1f (uniform ("stereoinv"), 2.0f - 1.0f / (0.5f * morph + 0.5f));
     glUniform2f (uniform ("size"), cellWidth / static_cast<float> (meterTexture.getWidth()), cellHeight / static_cast<float> (meterTexture.getHeight()));
 
-    const auto attribute = glGetAttribLocation (program, "aPos");
+    const brimwork::QuadAttribute aPos (program, "aPos");
 
-    if (attribute < 0)
+    if (! aPos.isValid())
         return;
-
-    const auto aPos = static_cast<GLuint> (attribute);
-    glEnableVertexAttribArray (aPos);
-    glVertexAttribPointer (aPos, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
 
     const bool twoMeters = static_cast<double> (morph) > secondMeterFrom;
 
@@ -92,7 +89,7 @@ void KelvoAudioProcessorEditor::drawMeters()
         glScissor (0, 0, static_cast<GLsizei> (std::ceil (edge)), static_cast<GLsizei> (std::ceil (deviceHeight)));
     }
 
-    glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
+    aPos.draw();
 
     if (twoMeters)
     {
@@ -100,8 +97,6 @@ void KelvoAudioProcessorEditor::drawMeters()
         glUniform1f (uniform ("rotation"), (ballistics.needle[1].load() - 0.5f) * pairSwing);
         glUniform1f (uniform ("peak"), ballistics.lamp[1].load());
         glUniform1f (uniform ("right"), 1.0f);
-        glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
+        aPos.draw();
     }
-
-    glDisableVertexAttribArray (aPos);
 }

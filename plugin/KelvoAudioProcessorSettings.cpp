@@ -300,17 +300,19 @@ void KelvoAudioProcessorSettings::mouseUp (const juce::MouseEvent& e)
 
 void KelvoAudioProcessorSettings::saveAsDefault()
 {
-    auto* settings = processor->appProperties.getUserSettings();
     const auto rows = std::min (static_cast<size_t> (numParameterMirrors), processor->parameterInfos.size());
+    juce::NamedValueSet defaults;
 
     for (size_t i = 0; i < rows; ++i)
     {
         auto& mirror = parameterMirrors[i];
         const float value = mirror.value;
         mirror.defaultValue = value;
-        settings->setValue (mirror.id, static_cast<double> (value));
+        defaults.set (mirror.id, static_cast<double> (value));
         processor->parameterInfos[i].defaultValue = value;
     }
+
+    processor->storeSettings (defaults);
 }
 
 void KelvoAudioProcessorSettings::mouseDoubleClick (const juce::MouseEvent&)

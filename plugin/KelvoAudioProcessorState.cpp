@@ -2,67 +2,12 @@
 // with the older layouts 2 and 1 still read.
 
 #include "KelvoAudioProcessor.h"
+#include "StateLineReader.h"
 
 #include <locale>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-
-namespace
-{
-/** Reads line after line; past the end it leaves the last read as it was
-    (empty after a final line feed), as std::getline does. */
-class LineReader
-{
-public:
-    explicit LineReader (const std::string& text)
-        : stream (text)
-    {
-    }
-
-    const std::string& next()
-    {
-        std::getline (stream, line);
-        return line;
-    }
-
-    int nextInt()
-    {
-        try
-        {
-            return std::stoi (next());
-        }
-        catch (const std::invalid_argument&)
-        {
-            throw std::invalid_argument ("invalid stoi argument");
-        }
-        catch (const std::out_of_range&)
-        {
-            throw std::out_of_range ("stoi argument out of range");
-        }
-    }
-
-    float nextFloat()
-    {
-        try
-        {
-            return std::stof (next());
-        }
-        catch (const std::invalid_argument&)
-        {
-            throw std::invalid_argument ("invalid stof argument");
-        }
-        catch (const std::out_of_range&)
-        {
-            throw std::out_of_range ("stof argument out of range");
-        }
-    }
-
-private:
-    std::istringstream stream;
-    std::string line;
-};
-} // namespace
 
 void KelvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
@@ -103,14 +48,6 @@ void KelvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     {
         readState (text.toStdString());
     }
-    catch (const char* message)
-    {
-        logMessage ("Error loading saved data: " + juce::String (message));
-    }
-    catch (const juce::String& message)
-    {
-        logMessage ("Error loading saved data: " + message);
-    }
     catch (const std::exception& e)
     {
         logMessage ("Error loading saved data: " + juce::String (e.what()));
@@ -123,13 +60,24 @@ void KelvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     pushPresetToParameters (currentPreset);
 }
 
+namespace
+{
+/** A slot value from the next line, made one the parameter can hold: a state
+    from elsewhere may carry any number ("nan", "1e30", 99 for a switch). */
+float readValue (StateLineReader& lines, size_t parameter)
+{
+    return KelvoParameters::declarations[parameter].sanitise (lines.nextFloat());
+}
+} // namespace
+
 void KelvoAudioProcessor::readState (const std::string& text)
 {
-    LineReader lines (text);
+    StateLineReader lines (text);
     const int version = lines.nextInt();
 
     // Version 2 had no decay speed: it follows the rise speed.
-    constexpr size_t rise = 1, decay = 2;
+    using KelvoParameters::decay;
+    using KelvoParameters::rise;
 
     if (version >= 2)
     {
@@ -156,15 +104,15 @@ void KelvoAudioProcessor::readState (const std::string& text)
             preset.name = juce::String::fromUTF8 (name.data(), static_cast<int> (name.size()));
 
             for (size_t j = 0; j < (size_t) numParameters; ++j)
-                preset.values[j] = (version < 3 && j == decay) ? preset.values[rise].load() : lines.nextFloat();
+                preset.values[j] = (version < 3 && j == decay) ? preset.values[rise].load() : readValue (lines, j);
         }
     }
     else
     {
         auto& preset = presets[(size_t) currentPreset.load()];
 
-        for (size_t j = 0; j < Preset::maxValues; ++j)
-            preset.values[j] = (j == decay) ? preset.values[rise].load() : lines.nextFloat();
+        for (size_t j = 0; j < KelvoParameters::count; ++j)
+            preset.values[j] = (j == decay) ? preset.values[rise].load() : readValue (lines, j);
 
         editorHeight = lines.nextInt();
     }

@@ -1,4 +1,5 @@
 #include "KelvoParameterText.h"
+#include "KelvoParameters.h"
 
 #include <limits>
 
@@ -6,9 +7,9 @@ namespace KelvoParameterText
 {
 namespace
 {
-    // Range of the "nominal" parameter in dB.
-    constexpr int lowestNominal = -24;
-    constexpr int highestNominal = -6;
+    constexpr auto& nominalDeclaration = KelvoParameters::declaration (KelvoParameters::nominal);
+    constexpr auto lowestNominal = static_cast<long long> (nominalDeclaration.minimum);
+    constexpr auto highestNominal = static_cast<long long> (nominalDeclaration.maximum);
 
     bool isCSpace (juce::juce_wchar c) noexcept
     {

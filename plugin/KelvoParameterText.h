@@ -9,7 +9,7 @@ namespace KelvoParameterText
 juce::String nominalToText (int value);
 
 /** The leading integer as C's atoi reads it (white space, optional sign,
-    digits, 0 when there are none), clamped to -24 .. -6. Long digit strings
+    digits, 0 when there are none), clamped to the parameter's range. Long digit strings
     saturate instead of overflowing. */
 int nominalFromText (const juce::String& text);
 

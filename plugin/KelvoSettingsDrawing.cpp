@@ -5,6 +5,7 @@
 #include "KelvoAudioProcessorSettings.h"
 #include "KelvoSettingsLabel.h"
 #include "KelvoSettingsShaders.h"
+#include "brimwork_quad_attribute.h"
 
 #include <BinaryData.h>
 
@@ -26,37 +27,6 @@ constexpr float labelInset = 4.0f;
 constexpr double logoWidth = 148.0;
 constexpr float logoHeight = 46.0f, logoLift = 2.0f;
 
-/** The "coords" attribute of a program, pointed at the bound unit quad for
-    as long as the object lives. */
-class Coords
-{
-public:
-    explicit Coords (GLuint program)
-        : location (glGetAttribLocation (program, "coords"))
-    {
-        if (location < 0)
-            return;
-
-        glEnableVertexAttribArray (static_cast<GLuint> (location));
-        glVertexAttribPointer (static_cast<GLuint> (location), 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    }
-
-    ~Coords()
-    {
-        if (location >= 0)
-            glDisableVertexAttribArray (static_cast<GLuint> (location));
-    }
-
-    /** Draws the quad, if the program has the attribute. */
-    void draw() const
-    {
-        if (location >= 0)
-            glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
-    }
-
-private:
-    const GLint location;
-};
 } // namespace
 
 void KelvoAudioProcessorSettings::newOpenGLContextCreated()
@@ -114,7 +84,7 @@ void KelvoAudioProcessorSettings::drawBackground (float w, float h)
     // One texel per window pixel, anchored at the bottom-left corner.
     glUniform2f (glGetUniformLocation (program, "scale"), w / static_cast<float> (tileTexture.getWidth()), h / static_cast<float> (tileTexture.getHeight()));
     glUniform1f (glGetUniformLocation (program, "time"), scrollTime.load());
-    Coords (program).draw();
+    brimwork::QuadAttribute (program, "coords").draw();
 }
 
 void KelvoAudioProcessorSettings::drawPills (float w, float h)
@@ -134,7 +104,7 @@ void KelvoAudioProcessorSettings::drawPills (float w, float h)
 
     const auto knobpos = glGetUniformLocation (program, "knobpos");
     const auto fill = glGetUniformLocation (program, "fill");
-    const Coords coords (program);
+    const brimwork::QuadAttribute coords (program, "coords");
 
     // The row under the last parameter is the "Save as default" button, solid
     // only while it is held down under the pointer.
@@ -242,5 +212,5 @@ void KelvoAudioProcessorSettings::drawLogo (float w, float h)
                  2.0f * logoLift / h - 1.0f,
                  static_cast<float> (2.0 * logoWidth / wd),
                  2.0f * logoHeight / h);
-    Coords (program).draw();
+    brimwork::QuadAttribute (program, "coords").draw();
 }

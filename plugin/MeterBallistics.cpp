@@ -49,12 +49,12 @@ void MeterBallistics::moveNeedle (int side, float rise, float decay) noexcept
 
 void MeterBallistics::ballisticsStep (KelvoAudioProcessor& processor, float rise, float decay, float stereo) noexcept
 {
-    const int blocks = processor.blockCount.load (std::memory_order_relaxed);
+    // Take what was added with exchanges so nothing added meanwhile is lost.
+    const int blocks = processor.blockCount.exchange (0, std::memory_order_relaxed);
 
     if (blocks > 0)
     {
-        // Take what was added with exchanges so nothing added meanwhile is lost.
-        const auto taken = static_cast<float> (processor.blockCount.exchange (0, std::memory_order_relaxed));
+        const auto taken = static_cast<float> (blocks);
 
         for (size_t i = 0; i < 2; ++i)
             rmsLevel[i] = std::sqrt (processor.sumSquares[i].exchange (0.0f, std::memory_order_relaxed) / taken);

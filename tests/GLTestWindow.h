@@ -5,6 +5,7 @@
 // banner strip and log text, and reads the finished frame back with
 // glReadPixels. Needs a display (Xvfb with a window manager in CI).
 
+#include "MessagePump.h"
 #include "TestSupport.h"
 #include "brimwork_caption_data.h"
 #include "brimwork_font_data.h"
@@ -50,7 +51,7 @@ inline bool pumpUntil (std::function<bool()> done, int timeoutMs = 5000)
         if (juce::Time::getMillisecondCounter() > end)
             return false;
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        runMessageLoopFor (10);
     }
 
     return true;
@@ -58,7 +59,7 @@ inline bool pumpUntil (std::function<bool()> done, int timeoutMs = 5000)
 
 inline void pumpFor (int ms)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    runMessageLoopFor (ms);
 }
 
 /** Reads back the frame just drawn, `width` x `height` device pixels.

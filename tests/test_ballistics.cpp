@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 /** Ballistics fed directly through the processor's meter fields. */
@@ -184,6 +186,84 @@ TEST_F (BallisticsFixture, NaNBlockDoesNotFreezeTheNeedle)
 
     EXPECT_NEAR (ballistics.rmsLevel[0], 0.05f, 1e-5f);
     EXPECT_NEAR (ballistics.needle[0], 0.05f * ballistics.gain, 0.01f);
+}
+
+TEST_F (BallisticsFixture, FallingLevelsFollowTheDecaySpeedAlone)
+{
+    // From a settled needle, a silent tick moves it by the decay time's step:
+    // the rise speed plays no part once the level is below the needle.
+    for (float decay : { 1.0f, 5.0f, 10.0f })
+    {
+        for (float rise : { 1.0f, 10.0f })
+        {
+            MeterBallistics b;
+            b.setNominal (-18.0f);
+            b.needle[0] = 0.8f;
+            processor->sumSquares[0] = 0.0f;
+            processor->sumSquares[1] = 0.0f;
+            processor->blockCount = 1;
+            b.ballisticsStep (*processor, rise, decay, 0.0f);
+
+            float velocity = 0.0f;
+            const float expected = smoothDamp (0.8f, 0.0f, velocity, decay * MeterBallistics::speedScale);
+            EXPECT_FLOAT_EQ (b.needle[0], expected) << "decay " << decay << ", rise " << rise;
+            EXPECT_LT (b.needle[0], 0.8f);
+        }
+    }
+}
+
+TEST_F (BallisticsFixture, TheRightNeedleRestsWhileStereoIsOff)
+{
+    // A right-channel level reaches the right needle only in stereo.
+    for (int i = 0; i < 10; ++i)
+        tickWithLevel (0.1f, 3, 5, 0.0f);
+
+    EXPECT_GT (ballistics.needle[0], 0.5f);
+    EXPECT_EQ (ballistics.needle[1], 0.0f);
+
+    tickWithLevel (0.1f, 3, 5, 1.0f);
+    EXPECT_GT (ballistics.needle[1], 0.0f);
+}
+
+TEST_F (BallisticsFixture, AWindowOpenedAfterDaysShowsTheLatestLevel)
+{
+    // While no window takes the meter fields, the audio thread goes on adding
+    // to them. Days later the counter would pass int's limit and the float
+    // sums lose their precision: the first tick must still show the audio.
+    processor->prepareToPlay (48000.0, 64);
+    const float level = 0.05f; // the level of the block played now, on both channels
+    constexpr int restart = KelvoAudioProcessor::maximumBlocks;
+
+    struct Case
+    {
+        const char* what;
+        int blocks;
+        float sum;
+    };
+
+    const Case cases[] = {
+        { "counter at int's limit", std::numeric_limits<int>::max(), 1.0e6f },
+        { "counter at the restart, a huge sum", restart, 1.0e30f },
+        { "counter one short of the restart, the same level all along", restart - 1, static_cast<float> (restart - 1) * level * level },
+    };
+
+    for (const auto& c : cases)
+    {
+        MeterBallistics b;
+        processor->blockCount = c.blocks;
+        processor->sumSquares[0] = c.sum;
+        processor->sumSquares[1] = c.sum;
+
+        auto buffer = juce::AudioBuffer<float> (2, 64);
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), level, 64);
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (1), level, 64);
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+        b.ballisticsStep (*processor, 3, 5, 0);
+
+        EXPECT_NEAR (b.rmsLevel[0], level, 1e-5f) << c.what;
+        EXPECT_EQ (processor->blockCount.load(), 0) << c.what;
+    }
 }
 
 TEST (SmoothDamp, NeverPassesTheTarget)

@@ -173,3 +173,53 @@ TEST (Concurrency, AudioMessageAndRenderThreadsTogether)
     EXPECT_EQ (state, again);
     EXPECT_TRUE (restored->getLogText().trim().isEmpty()) << restored->getLogText();
 }
+
+TEST (Concurrency, WindowsCloseWhileAHostAutomates)
+{
+    // A host may set parameters from its audio thread at any moment, also while
+    // the user closes the meter window (or its settings window), whose detach()
+    // removes their parameter listeners on the message thread.
+    SKIP_WITHOUT_DISPLAY();
+    ScopedAppDataFolder appData;
+    auto processor = makeProcessor();
+
+    std::atomic<bool> automating { true };
+    std::atomic<int> changes { 0 };
+    std::thread host ([&]
+                      {
+                          for (int n = 0; automating; ++n)
+                          {
+                              for (const auto& d : KelvoParameters::declarations)
+                              {
+                                  auto* parameter = processor->parameterState.getParameter (d.id);
+                                  parameter->setValueNotifyingHost (static_cast<float> (n % 7) / 6.0f);
+                              }
+
+                              ++changes;
+                          } });
+
+    for (int window = 0; window < 10; ++window)
+    {
+        std::unique_ptr<KelvoAudioProcessorEditor> editor (dynamic_cast<KelvoAudioProcessorEditor*> (processor->createEditor()));
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        if (window % 2 == 1)
+            editor->toggleSettingsWindow();
+
+        const int before = changes;
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return changes > before + 10; }))
+            << "the host thread stopped";
+        editor.reset();
+        EXPECT_EQ (processor->settingsWindow, nullptr);
+    }
+
+    automating = false;
+    host.join();
+
+    // The current slot followed every change and agrees with the parameters.
+    for (size_t i = 0; i < KelvoParameters::count; ++i)
+        EXPECT_EQ (processor->presets[0].values[i].load(), parameterValue (*processor, KelvoParameters::declarations[i].id));
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 /** A meter window driven tick by tick by the test (its own timer stopped). */
@@ -134,6 +136,50 @@ TEST_F (MeterWindowFixture, AtWindowScaleTwoNothingGrows)
             editor->timerCallback();
         EXPECT_EQ (size (*editor), juce::Point<int> (1010, 642));
         EXPECT_EQ (processor->editorHeight.load(), 300);
+    }
+}
+
+TEST_F (MeterWindowFixture, StoredHeightsOutsideTheLimitsOpenWithinThem)
+{
+    // A state may carry any height. The window opens inside its resize limits
+    // (200 to 1080 pixels tall), and the height it then stores is one it can have.
+    struct Case
+    {
+        double scale;
+        int stored, opened;
+        int lowest; // at this scale: 200 pixels with the strip
+    };
+
+    const Case cases[] = {
+        { 1.0, 300, 300, 179 }, // in range: as stored
+        { 1.0, 179, 179, 179 }, // the lowest
+        { 1.0, 1059, 1059, 179 }, // the highest: 1080 pixels with the strip
+        { 1.0, -5, 179, 179 },
+        { 1.0, 0, 179, 179 },
+        { 1.0, 100000, 1059, 179 },
+        { 1.0, std::numeric_limits<int>::max(), 1059, 179 },
+        { 1.0, std::numeric_limits<int>::min(), 179, 179 },
+        { 2.0, 100000, 519, 79 }, // 1080 / 2 - 21
+        { 2.0, 300, 300, 79 },
+        { 0.5, -5, 379, 379 }, // 200 / 0.5 - 21
+    };
+
+    for (const auto& c : cases)
+    {
+        processor->setUIScale (c.scale);
+        processor->editorHeight = c.stored;
+        auto editor = open();
+        editor->timerCallback();
+
+        EXPECT_EQ (processor->editorHeight.load(), c.opened) << c.scale << " " << c.stored;
+        EXPECT_EQ (editor->getHeight(), static_cast<int> ((c.opened + KelvoAudioProcessorEditor::bannerHeight) * c.scale)) << c.scale << " " << c.stored;
+        EXPECT_GE (editor->getHeight(), KelvoAudioProcessorEditor::minimumSize);
+        EXPECT_LE (editor->getHeight(), KelvoAudioProcessorEditor::maximumHeight);
+        EXPECT_GE (editor->getWidth(), KelvoAudioProcessorEditor::minimumSize);
+
+        // A host that makes the window too small stores a height it can open with.
+        editor->setSize (editor->getWidth(), 10);
+        EXPECT_EQ (processor->editorHeight.load(), c.lowest) << c.scale << " " << c.stored;
     }
 }
 

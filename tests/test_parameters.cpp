@@ -101,6 +101,41 @@ TEST (Parameters, IdsNamesRangesAndDefaults)
     EXPECT_EQ (processor->getTailLengthSeconds(), 0.0);
 }
 
+TEST (Parameters, TheDeclarationTableIsWhatAHostSees)
+{
+    // Walks the one parameter table against the host's view of the processor:
+    // the same ids, names, ranges, defaults and kinds, every whole value's text
+    // read back as that value, and the tables built from it in the same order.
+    ScopedAppDataFolder appData;
+    auto processor = makeProcessor();
+    const auto& parameters = processor->getParameters();
+    ASSERT_EQ (static_cast<size_t> (parameters.size()), KelvoParameters::count);
+
+    for (size_t i = 0; i < KelvoParameters::count; ++i)
+    {
+        const auto& d = KelvoParameters::declarations[i];
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[(int) i]);
+        ASSERT_NE (parameter, nullptr);
+
+        EXPECT_EQ (parameter->getParameterID(), d.id);
+        EXPECT_EQ (parameter->getName (100), d.name);
+        EXPECT_EQ (parameter->getNormalisableRange().start, d.minimum);
+        EXPECT_EQ (parameter->getNormalisableRange().end, d.maximum);
+        EXPECT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), d.defaultValue) << d.id;
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr, d.kind == ParameterInfo::onOff) << d.id;
+
+        for (float v = d.minimum; v <= d.maximum; v += 1.0f)
+        {
+            const auto text = parameter->getText (parameter->convertTo0to1 (v), 100);
+            EXPECT_EQ (parameter->convertFrom0to1 (parameter->getValueForText (text)), v) << d.id << " \"" << text << '"';
+        }
+
+        EXPECT_EQ (processor->parameterInfos[i].id, d.id);
+        EXPECT_EQ (processor->parameterInfos[i].kind, d.kind);
+        EXPECT_EQ (Preset().values[i].load(), d.defaultValue) << d.id;
+    }
+}
+
 TEST (Parameters, NominalText)
 {
     ScopedAppDataFolder appData;

@@ -149,3 +149,33 @@ TEST (SettingsFile, StandaloneWrapperAndProcessorKeepEachOthersKeys)
     EXPECT_EQ (processor->uiScale, 1.5);
     EXPECT_FLOAT_EQ (processor->parameterInfos[2].defaultValue, 8.0f);
 }
+
+TEST (SettingsFile, AFileThatCannotBeWrittenKeepsTheSettingsInMemory)
+{
+    // A folder where the settings file belongs: nothing can be written there,
+    // as with a read-only home or a full disk (and unlike file permissions it
+    // holds for root too).
+    ScopedAppDataFolder appData;
+    ASSERT_TRUE (appData.settingsFile().createDirectory());
+
+    auto processor = makeProcessor();
+    processor->setUIScale (1.5);
+    juce::NamedValueSet defaults;
+    defaults.set ("decay", 8.0);
+    processor->storeSettings (defaults);
+
+    EXPECT_EQ (processor->uiScale, 1.5);
+    EXPECT_EQ (processor->settingsNumber ("UIScale"), 1.5);
+    EXPECT_EQ (processor->settingsNumber ("decay"), 8.0);
+
+    // Once the file can be written again, the next write saves all of it.
+    ASSERT_TRUE (appData.settingsFile().deleteRecursively());
+    defaults.set ("nominal", -12.0);
+    processor->storeSettings (defaults);
+    processor.reset();
+
+    const auto next = makeProcessor();
+    EXPECT_EQ (next->uiScale, 1.5);
+    EXPECT_EQ (next->parameterInfos[KelvoParameters::decay].defaultValue, 8.0f);
+    EXPECT_EQ (next->parameterInfos[KelvoParameters::nominal].defaultValue, -12.0f);
+}

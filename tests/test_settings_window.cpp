@@ -425,3 +425,31 @@ TEST_F (SettingsMouse, ShineStartsWhenThePointerEntersTheLogoAndOnlyWhenIdle)
     release (logo());
     EXPECT_EQ (shine(), KelvoAudioProcessorSettings::shineStart);
 }
+
+TEST_F (SettingsMouse, SavedDefaultsAndAnotherInstancesScaleKeepEachOther)
+{
+    // Two instances in one session: the other one read the settings file
+    // before this one saves its defaults, then changes its window scale.
+    auto other = makeProcessor();
+    setNormalised ("decay", parameter ("decay").convertTo0to1 (8.0f));
+    click (saveButton());
+    other->setUIScale (1.5);
+    other.reset();
+
+    EXPECT_EQ (makeProcessor()->uiScale, 1.5);
+    EXPECT_EQ (makeProcessor()->parameterInfos[KelvoParameters::decay].defaultValue, 8.0f);
+
+    // And the other way round: a scale set here keeps the other's defaults.
+    other = makeProcessor();
+    juce::NamedValueSet defaults;
+    defaults.set ("nominal", -9.0);
+    other->storeSettings (defaults);
+    processor->setUIScale (2.0);
+    editor.reset();
+    processor.reset();
+
+    const auto next = makeProcessor();
+    EXPECT_EQ (next->uiScale, 2.0);
+    EXPECT_EQ (next->parameterInfos[KelvoParameters::nominal].defaultValue, -9.0f);
+    EXPECT_EQ (next->parameterInfos[KelvoParameters::decay].defaultValue, 8.0f);
+}

@@ -32,7 +32,7 @@ struct AlertFixture : ::testing::Test
     std::vector<brimwork::ShaderAlert> shown;
 };
 
-const juce::String tail = "\n\nPlease mail me this info along with your graphics card and os details at " KELVO_SUPPORT_ADDRESS ". THANKS!";
+const juce::String tail = "\n\nPlease mail me this info along with your graphics card and os details at " BRIMWORK_SUPPORT_ADDRESS ". THANKS!";
 } // namespace
 
 TEST_F (AlertFixture, FailedVertexStageGivesOneAlert)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
+
 namespace
 {
 juce::MemoryBlock stateOf (KelvoAudioProcessor& processor)
@@ -31,6 +34,37 @@ juce::StringArray logLines (const KelvoAudioProcessor& processor)
     lines.add (rest);
     return lines;
 }
+
+/** Sets the process's C and C++ locales for the lifetime of the object (as
+    a host that calls setlocale (LC_ALL, "") in a German session does). */
+class ScopedLocale
+{
+public:
+    explicit ScopedLocale (const char* name)
+        : previous (std::setlocale (LC_ALL, nullptr))
+        , active (std::setlocale (LC_ALL, name) != nullptr)
+    {
+    }
+
+    ~ScopedLocale() { std::setlocale (LC_ALL, previous.c_str()); }
+
+    const std::string previous;
+    const bool active;
+};
+
+/** The version-3 state text with line `line` (1-based) replaced. */
+std::string withLine (std::string text, int line, const std::string& replacement)
+{
+    size_t start = 0;
+
+    for (int i = 1; i < line; ++i)
+        start = text.find ('\n', start) + 1;
+
+    return text.replace (start, text.find ('\n', start) - start, replacement);
+}
+
+/** Line of slot `p`'s value `i` in a version-3 state. */
+int valueLine (int p, size_t i) { return 8 + 5 * p + (int) i; }
 
 /** A version-3 state text: the default slots with a few changes. */
 std::string versionThreeState (const std::string& current = "2")
@@ -91,7 +125,7 @@ TEST (State, RoundTripIntoASecondProcessor)
     for (int p = 0; p < 20; ++p)
     {
         source->changeProgramName (p, juce::String::fromUTF8 (u8"Prog \u00e9\u266b ") + juce::String (p));
-        source->presets[(size_t) p].values = { -6.0f - (float) p, 1.0f + (float) (p % 10), 10.0f - (float) (p % 10), (float) (p % 2) };
+        source->presets[(size_t) p].values = { -6.0f - (float) (p % 19), 1.0f + (float) (p % 10), 10.0f - (float) (p % 10), (float) (p % 2) };
     }
 
     source->setCurrentProgram (7);
@@ -347,4 +381,135 @@ TEST (State, ProgramNamesInNonShortestUtf8KeepTheWholeState)
     EXPECT_FLOAT_EQ (reloaded->presets[19].values[3], 1.0f);
     EXPECT_EQ (reloaded->getProgramName (18), processor->getProgramName (18));
     EXPECT_EQ (reloaded->getLogText(), "");
+}
+
+TEST (State, OddNumbersNeverReachASlotAParameterOrTheNextState)
+{
+    // Every case is loaded twice: the second time the parameter already holds
+    // the safe value, so no listener runs and only the load itself can mend
+    // the slot. Slot 2 is current; slot 5 is not.
+    ScopedAppDataFolder appData;
+
+    struct Case
+    {
+        int slot;
+        size_t parameter;
+        const char* text;
+        float expected;
+    };
+
+    const Case cases[] = {
+        { 2, KelvoParameters::nominal, "nan", -18.0f }, // NaN: the built-in default
+        { 2, KelvoParameters::nominal, "inf", -6.0f }, // the rest is clamped to the range
+        { 2, KelvoParameters::nominal, "-inf", -24.0f },
+        { 2, KelvoParameters::nominal, "99", -6.0f },
+        { 2, KelvoParameters::nominal, "-99", -24.0f },
+        { 2, KelvoParameters::nominal, "1e30", -6.0f },
+        { 2, KelvoParameters::stereo, "7", 1.0f },
+        { 2, KelvoParameters::rise, "-nan", 3.0f },
+        { 2, KelvoParameters::decay, "7.6", 8.0f }, // whole steps once current, as the parameter holds it
+        { 5, KelvoParameters::nominal, "nan", -18.0f },
+        { 5, KelvoParameters::stereo, "99", 1.0f },
+        { 5, KelvoParameters::decay, "-1e30", 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = withLine (versionThreeState(), valueLine (c.slot, c.parameter), c.text);
+        const auto what = std::string (KelvoParameters::declarations[c.parameter].id) + " " + c.text + " in slot " + std::to_string (c.slot);
+        auto processor = makeProcessor();
+        load (*processor, text);
+        load (*processor, text);
+
+        EXPECT_EQ (processor->presets[(size_t) c.slot].values[c.parameter].load(), c.expected) << what;
+        EXPECT_EQ (processor->getLogText(), "") << what;
+
+        // The current slot and the parameters agree, value for value.
+        for (size_t i = 0; i < KelvoParameters::count; ++i)
+            EXPECT_EQ (processor->presets[2].values[i].load(), parameterValue (*processor, KelvoParameters::declarations[i].id)) << what;
+
+        // What is saved next reads back to the same slots, and every slot is in range.
+        const auto saved = stateOf (*processor);
+        EXPECT_FALSE (saved.toString().containsIgnoreCase ("nan") || saved.toString().containsIgnoreCase ("inf")) << what;
+        auto reloaded = makeProcessor();
+        reloaded->setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (stateOf (*reloaded), saved) << what;
+
+        for (const auto& preset : reloaded->presets)
+            for (size_t i = 0; i < KelvoParameters::count; ++i)
+                EXPECT_EQ (KelvoParameters::declarations[i].sanitise (preset.values[i]), preset.values[i].load()) << what;
+    }
+}
+
+TEST (State, NumbersMeanTheSameInACommaDecimalLocale)
+{
+    ScopedAppDataFolder appData;
+    const ScopedLocale german ("de_DE.UTF-8");
+    ASSERT_TRUE (german.active) << "the locale de_DE.UTF-8 is missing: tools/setup.sh generates it";
+    ASSERT_EQ (std::string (std::localeconv()->decimal_point), ","); // the fault this test is about
+
+    // Fractional values, in the current slot (whole steps once pushed) and in
+    // another one (kept as they are), and a number in exponent form.
+    auto text = withLine (versionThreeState ("2"), valueLine (2, KelvoParameters::nominal), "-12.6");
+    text = withLine (text, valueLine (4, KelvoParameters::nominal), "-12.4");
+    text = withLine (text, valueLine (4, KelvoParameters::rise), "2.5");
+    text = withLine (text, valueLine (4, KelvoParameters::decay), "7.5e+00");
+    text = withLine (text, valueLine (4, KelvoParameters::stereo), "0.25");
+
+    auto processor = makeProcessor();
+    load (*processor, text);
+    EXPECT_EQ (processor->getLogText(), "");
+    EXPECT_EQ (parameterValue (*processor, "nominal"), -13.0f); // -12.6 in whole dB steps, not -12 from a cut "-12"
+    EXPECT_EQ (processor->presets[4].values[0].load(), -12.4f);
+    EXPECT_EQ (processor->presets[4].values[1].load(), 2.5f);
+    EXPECT_EQ (processor->presets[4].values[2].load(), 7.5f);
+    EXPECT_EQ (processor->presets[4].values[3].load(), 0.25f);
+
+    const auto saved = stateOf (*processor);
+    EXPECT_TRUE (saved.toString().contains ("\nSlot 4\n-12.4\n2.5\n7.5\n0.25\n"));
+    auto reloaded = makeProcessor();
+    reloaded->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (stateOf (*reloaded), saved);
+
+    // The settings file's numbers too: a saved default of 7.5.
+    juce::StringPairArray defaults;
+    defaults.set ("decay", "7.5");
+    appData.writeSettings (defaults);
+    EXPECT_EQ (makeProcessor()->parameterInfos[KelvoParameters::decay].defaultValue, 7.5f);
+}
+
+TEST (State, ByteOrderMarksAndUtf16)
+{
+    // A host or a user's editor may hand the text back with a byte-order mark
+    // or in UTF-16: JUCE decodes both, and the state reads as written.
+    ScopedAppDataFolder appData;
+    const auto text = versionThreeState();
+
+    auto reference = makeProcessor();
+    load (*reference, text);
+    const auto expected = stateOf (*reference);
+
+    juce::MemoryBlock utf8Bom;
+    utf8Bom.append ("\xef\xbb\xbf", 3);
+    utf8Bom.append (text.data(), text.size());
+
+    juce::MemoryBlock utf16le, utf16be;
+    utf16le.append ("\xff\xfe", 2);
+    utf16be.append ("\xfe\xff", 2);
+
+    for (auto c : juce::String (text))
+    {
+        const char le[] = { static_cast<char> (c & 0xff), static_cast<char> (c >> 8) };
+        const char be[] = { le[1], le[0] };
+        utf16le.append (le, 2);
+        utf16be.append (be, 2);
+    }
+
+    for (const auto* block : { &utf8Bom, &utf16le, &utf16be })
+    {
+        auto processor = makeProcessor();
+        processor->setStateInformation (block->getData(), (int) block->getSize());
+        EXPECT_EQ (processor->getLogText(), "");
+        EXPECT_EQ (stateOf (*processor), expected);
+    }
 }

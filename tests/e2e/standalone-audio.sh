@@ -19,9 +19,8 @@ if [ -z "${DISPLAY:-}" ]; then
     echo "no display: run under xvfb-run with a window manager"
     exit 77
 fi
-for tool in jackd jack_connect sndfile-jackplay import convert xwininfo python3; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (Debian packages jackd2, sndfile-tools, imagemagick, x11-utils)"; exit 77; }
-done
+source "$here/../lib/checks.sh"
+require_tools "jackd2, sndfile-tools, imagemagick, x11-utils" jackd jack_connect sndfile-jackplay import convert xwininfo python3
 
 work=$(mktemp -d)
 server="kelvo-e2e"
@@ -33,7 +32,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-source "$here/../lib/checks.sh"
 near() { python3 -c "import sys; sys.exit(0 if abs($1 - ($2)) <= $3 else 1)"; }
 above() { python3 -c "import sys; sys.exit(0 if $1 > $2 else 1)"; }
 

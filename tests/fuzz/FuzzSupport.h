@@ -64,6 +64,28 @@ inline bool parametersInRange (KelvoAudioProcessor& processor)
     return true;
 }
 
+/** True when every slot holds values its parameters can take (finite, in
+    range), and the current slot holds the parameters' values. */
+inline bool slotsInRange (KelvoAudioProcessor& processor)
+{
+    for (const auto& preset : processor.presets)
+        for (size_t i = 0; i < KelvoParameters::count; ++i)
+            if (! (KelvoParameters::declarations[i].sanitise (preset.values[i]) == preset.values[i].load()))
+                return false;
+
+    const auto& current = processor.presets[(size_t) processor.getCurrentProgram()];
+
+    for (size_t i = 0; i < KelvoParameters::count; ++i)
+    {
+        auto* parameter = processor.parameterState.getParameter (KelvoParameters::declarations[i].id);
+
+        if (current.values[i].load() != parameter->convertFrom0to1 (parameter->getValue()))
+            return false;
+    }
+
+    return true;
+}
+
 /** One block of a steady signal through processBlock, as a host would send. */
 inline void processOneBlock (KelvoAudioProcessor& processor, float level)
 {

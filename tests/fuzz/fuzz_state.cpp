@@ -1,9 +1,11 @@
 // Fuzz target: setStateInformation with arbitrary bytes, as a host hands back
 // whatever it stored (or a damaged project file).
 // Properties: no crash and no undefined behaviour; the current program stays a
-// valid slot; the parameters stay in range; the state written afterwards is
-// whole (lines, then one zero byte), loads into a fresh processor without an
-// error and is written back byte for byte the same.
+// valid slot; the parameters stay in range; every slot holds finite values in
+// its parameters' ranges and the current slot the parameters' values; the
+// state written afterwards is whole (lines, then one zero byte), loads into a
+// fresh processor without an error to the same slots, and is written back byte
+// for byte the same.
 
 #include "FuzzSupport.h"
 
@@ -19,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const int current = processor->getCurrentProgram();
     FUZZ_CHECK (current >= 0 && current < processor->getNumPrograms());
     FUZZ_CHECK (parametersInRange (*processor));
+    FUZZ_CHECK (slotsInRange (*processor));
     processor->getProgramName (current);
     processOneBlock (*processor, 0.5f);
     FUZZ_CHECK (processor->blockCount.load() == 1);
@@ -32,6 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     reloaded->setStateInformation (written.getData(), (int) written.getSize());
     FUZZ_CHECK (reloaded->getLogText().trim().isEmpty()); // no "Error loading saved data"
     FUZZ_CHECK (reloaded->getCurrentProgram() == current);
+    FUZZ_CHECK (slotsInRange (*reloaded));
+
+    for (size_t p = 0; p < processor->presets.size(); ++p)
+    {
+        FUZZ_CHECK (reloaded->presets[p].name == processor->presets[p].name);
+
+        for (size_t i = 0; i < KelvoParameters::count; ++i)
+            FUZZ_CHECK (reloaded->presets[p].values[i].load() == processor->presets[p].values[i].load());
+    }
 
     juce::MemoryBlock rewritten;
     reloaded->getStateInformation (rewritten);

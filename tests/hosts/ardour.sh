@@ -9,13 +9,11 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 artefacts=$(cd "${1:-$here/../../build/Kelvo_artefacts/Release}" && pwd)
 
-for tool in ardour7-lua /usr/lib/ardour7/ardour-vst3-scanner python3; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (Debian package ardour)"; exit 77; }
-done
+source "$here/../lib/checks.sh"
+require_tools "ardour" ardour7-lua /usr/lib/ardour7/ardour-vst3-scanner python3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-source "$here/../lib/checks.sh"
 
 tally() { # counts PASS/FAIL lines of a log and echoes them
     local log=$1

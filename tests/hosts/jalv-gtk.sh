@@ -15,9 +15,8 @@ if [ -z "${DISPLAY:-}" ]; then
     echo "no display: run under xvfb-run with a window manager"
     exit 77
 fi
-for tool in jalv.gtk3 jackd jack_connect sndfile-jackplay import convert compare xwininfo python3; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (Debian packages jalv, jackd2, sndfile-tools, imagemagick, x11-utils)"; exit 77; }
-done
+source "$here/../lib/checks.sh"
+require_tools "jalv, jackd2, sndfile-tools, imagemagick, x11-utils" jalv.gtk3 jackd jack_connect sndfile-jackplay import convert compare xwininfo python3
 
 work=$(mktemp -d)
 server="kelvo-jalvgtk"
@@ -30,7 +29,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-source "$here/../lib/checks.sh"
 
 export LV2_PATH="$artefacts/LV2"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"

@@ -9,9 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 artefacts=$(cd "${1:-$here/../../build/Kelvo_artefacts/Release}" && pwd)
 uri="https://www.brimwork.com/plugins/kelvo"
 
-for tool in jalv jackd jack_rec jack_connect sndfile-jackplay python3; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (Debian packages jalv, jackd2, sndfile-tools)"; exit 77; }
-done
+source "$here/../lib/checks.sh"
+require_tools "jalv, jackd2, sndfile-tools" jalv jackd jack_rec jack_connect sndfile-jackplay python3
 
 work=$(mktemp -d)
 server="kelvo-jalv-server" # not the client's name: JACK then lists none of its ports
@@ -23,7 +22,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-source "$here/../lib/checks.sh"
 
 export LV2_PATH="$artefacts/LV2"
 start_jack_server "$server" "$work/jackd.log" || exit 1

@@ -12,13 +12,11 @@ bundle="$artefacts/LV2/Kelvo.lv2"
 baseline="$here/lv2-validate-baseline.txt"
 uri="https://www.brimwork.com/plugins/kelvo"
 
-for tool in lv2info lv2_validate sord_validate sordi; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (Debian packages lilv-utils, lv2-dev, sordi)"; exit 77; }
-done
+source "$here/../lib/checks.sh"
+require_tools "lilv-utils, lv2-dev, sordi" lv2info lv2_validate sord_validate sordi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-source "$here/../lib/checks.sh"
 has() { grep -qE -- "$1" "$2"; }
 
 export LV2_PATH="$artefacts/LV2"

@@ -5,6 +5,16 @@
 passed=0
 failed=0
 
+# require_tools "packages" tool...: exits with CTest's skip code (77) when one
+# of the tools is not installed, naming the Debian packages that hold them.
+require_tools() {
+    local packages=$1 tool
+    shift
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "missing $tool (Debian packages: $packages)"; exit 77; }
+    done
+}
+
 # check "what" command...: runs the command, prints PASS or FAIL and counts it.
 check() {
     local what=$1
