@@ -29,8 +29,10 @@ local _, ports = AudioEngine:get_backend_ports("", ARDOUR.DataType("audio"),
 local capture = ports[4]
 
 local function addTrack(name)
+  -- No input auto-connection: Ardour makes it on a thread of its own, which on
+  -- a busy machine ran after the connections below and added more sines.
   local track = session:new_audio_track(2, 2, nil, 1, name, ARDOUR.PresentationInfo.max_order,
-    ARDOUR.TrackMode.Normal, true):front()
+    ARDOUR.TrackMode.Normal, false):front()
   track:input():disconnect_all(nil)
   -- Different sines left and right, the same on both tracks.
   track:input():audio(0):connect(capture:at(0))
@@ -50,6 +52,18 @@ if insert:isnil() then
 end
 
 check("inserted on the track", hosted:add_processor_by_index(insert, 0, nil, true) == 0)
+
+-- Each track input hears exactly its own capture port, and nothing else.
+local function onlyItsOwnSine(track)
+  for channel = 0, 1 do
+    for i = 0, capture:size() - 1 do
+      if track:input():audio(channel):connected_to(capture:at(i)) ~= (i == channel) then
+        return false
+      end
+    end
+  end
+  return true
+end
 local plugin = insert:to_plugininsert():plugin(0)
 
 -- Something the saved state must carry back.
@@ -72,6 +86,7 @@ check("transport rolling", session:transport_rolling())
 hosted:peak_meter():reset_max()
 reference:peak_meter():reset_max()
 sleep(1)
+check("each track hears only its own capture ports", onlyItsOwnSine(hosted) and onlyItsOwnSine(reference))
 
 for channel = 0, 1 do
   local through = hosted:peak_meter():meter_level(channel, ARDOUR.MeterType.MeterPeak)
