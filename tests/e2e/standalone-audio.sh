@@ -71,9 +71,12 @@ client_up() { # up to 15 s: the sanitizer builds open their audio device slowly
 }
 check "JACK client with two inputs" client_up
 
+grab() { # name: the editor's area of the screen, where find_editor last found it
+    import -window root "$work/screen.png" && convert "$work/screen.png" -crop "$editor" +repage "$work/$1.png"
+}
 shot() { # name
     find_editor && echo "$1: window $window, editor $editor" >>"$work/geometry.log"
-    import -window root "$work/screen.png" && convert "$work/screen.png" -crop "$editor" +repage "$work/$1.png"
+    grab "$1"
 }
 play() { # peak: plays a looping 440 Hz sine of that peak into both inputs
     stop_processes "$play_pid"
@@ -87,18 +90,35 @@ play() { # peak: plays a looping 440 Hz sine of that peak into both inputs
 # 1.5 s, decay speed 5 (0.25 s) in about 2.5 s; 3 s leaves room for a loaded machine.
 settle=3
 
+# The over lamp blinks while overs go on (lit, held two ticks, let go, lit
+# again by the next over), and a frame on a loaded machine may catch any
+# moment of that: each state is shot several times, and the lamp's brightest
+# frame counts (for the needle, the first shot).
+lamp_frames=6
+shots() { # name: lamp_frames shots about 0.15 s apart: name.png, name-2.png ...
+    shot "$1"
+    for i in $(seq 2 "$lamp_frames"); do
+        sleep 0.15
+        grab "$1-$i"
+    done
+}
+brightest_lamp() { # name: the lamp's largest reading over the shots of a state
+    local f
+    for f in "$work/$1.png" "$work/$1"-*.png; do python3 "$measure" --lamp "$f"; done | sort -g | tail -1
+}
+
 sleep "$settle"
-shot rest
+shots rest
 
 # 0 VU: RMS 10^(-21/20) = 0.0891, peak 0.1260.
 play 0.1260
 sleep "$settle"
-shot zero-vu
+shots zero-vu
 
 # Full scale: the 16-bit file's peak 32767/32768 is above the 0.999 over threshold.
 play 1.0
 sleep "$settle"
-shot full
+shots full
 stop_processes "$play_pid"
 play_pid=""
 
@@ -111,11 +131,12 @@ check "silence: needle at rest, -0.735 rad (read $rest)" near "$rest" -0.735 0.0
 check "sine at 0 VU: needle on the 0 mark, +0.306 rad (read $zero)" near "$zero" "(0.7079 - 0.5) * 1.47" 0.03
 check "full-scale sine: needle at full scale, +0.735 rad (read $full)" near "$full" 0.735 0.03
 
-# Over lamp: red excess of the lamp's disc. The 0 VU sine (peak 0.126) must
-# leave it dark; the full-scale sine lights it.
-lamp_rest=$(python3 "$measure" --lamp "$work/rest.png")
-lamp_zero=$(python3 "$measure" --lamp "$work/zero-vu.png")
-lamp_full=$(python3 "$measure" --lamp "$work/full.png")
+# Over lamp: red excess of the lamp's disc, brightest over each state's shots.
+# The 0 VU sine (peak 0.126) must leave it dark in every shot; the full-scale
+# sine lights it.
+lamp_rest=$(brightest_lamp rest)
+lamp_zero=$(brightest_lamp zero-vu)
+lamp_full=$(brightest_lamp full)
 check "over lamp dark at 0 VU ($lamp_zero vs $lamp_rest at rest)" near "$lamp_zero" "$lamp_rest" 0.02
 check "over lamp lit by the full-scale sine ($lamp_full vs $lamp_rest at rest)" above "$lamp_full" "$lamp_rest + 0.15"
 
