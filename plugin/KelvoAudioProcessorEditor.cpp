@@ -96,6 +96,21 @@ void KelvoAudioProcessorEditor::resized()
     if (constructing)
         return;
 
+    // The picture follows whatever size the window has now.
+    const auto strip = std::floor (static_cast<float> (bannerHeight) / defaultScale * windowScale);
+    bannerFraction = getHeight() > 0 ? strip / static_cast<float> (getHeight()) : 0.0f;
+    text.targetWidth = getWidth();
+    text.targetHeight = getHeight();
+    text.bannerFraction = bannerFraction.load();
+
+    // Shortly after a size of the window's own, another one is a late echo
+    // (an earlier step, or that step bent by the resize constraint): the size
+    // the window wants stays, and the next tick puts it back.
+    const auto wanted = boundsForLogicalSize();
+
+    if (ownSizeTicksLeft > 0 && (getWidth() != wanted.getWidth() || getHeight() != wanted.getHeight()))
+        return;
+
     // Sizes are kept at window scale 1, as setLogicalSize and the next window
     // read them: at another scale the window neither grows nor shrinks.
     const int logicalWidth = juce::roundToInt (static_cast<float> (getWidth()) / windowScale);
@@ -104,19 +119,12 @@ void KelvoAudioProcessorEditor::resized()
     width = logicalWidth;
     height = logicalHeight;
 
-    const auto strip = std::floor (static_cast<float> (bannerHeight) / defaultScale * windowScale);
-    bannerFraction = getHeight() > 0 ? strip / static_cast<float> (getHeight()) : 0.0f;
-
     if (logicalHeight > 0)
         setAspectRatio (ballistics.morph, static_cast<float> (logicalHeight) * (1.0f + ballistics.morph) * faceAspect);
 
     // A host may make the window smaller or larger than its limits; what is
     // stored is always a height the window can open with.
     processor->editorHeight.exchange (boundedMeterHeight (logicalHeight, windowScale));
-
-    text.targetWidth = getWidth();
-    text.targetHeight = getHeight();
-    text.bannerFraction = bannerFraction.load();
 }
 
 void KelvoAudioProcessorEditor::mouseDown (const juce::MouseEvent&)
@@ -170,6 +178,14 @@ void KelvoAudioProcessorEditor::timerCallback()
         const float w = static_cast<float> (h) * 32.0f * (1.0f + morph) / 19.0f;
         setAspectRatio (morph, w);
         setLogicalSize (juce::roundToInt (std::round (w)), h);
+        ownSizeTicksLeft = ownSizeTicks;
+    }
+    else if (ownSizeTicksLeft > 0)
+    {
+        // The same size again: bounds that something else changed are set
+        // back at once.
+        --ownSizeTicksLeft;
+        setLogicalSize (width, height);
     }
 
     update();

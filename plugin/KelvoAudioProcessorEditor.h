@@ -25,6 +25,13 @@ public:
     static constexpr float faceAspect = 32.0f / 19.0f;
     /** Smallest and largest window. */
     static constexpr int minimumSize = 200, maximumWidth = 1920, maximumHeight = 1080;
+    /** Ticks (1.5 s) after the window last set a size of its own (opening,
+        each step of the stereo transition) during which any other size is
+        taken for a late answer of the window manager or the host: not
+        stored, and put right at the next tick. A window manager under load
+        answers a resize with the sizes of earlier steps, which the resize
+        constraint would turn into a new height. */
+    static constexpr int ownSizeTicks = 45;
 
     KelvoAudioProcessorEditor (KelvoAudioProcessor& processor, Preset current, const ParameterInfo* infos);
     ~KelvoAudioProcessorEditor() override;
@@ -65,6 +72,7 @@ public:
     juce::OpenGLTexture meterTexture;
     bool placeSettingsPending = false;
     bool restoreSettingsPending = true;
+    int ownSizeTicksLeft = ownSizeTicks; // message thread: see ownSizeTicks
 
 private:
     void setAspectRatio (float morph, float meterAreaWidth);

@@ -27,6 +27,13 @@ struct MeterWindowFixture : ::testing::Test
     }
 
     static juce::Point<int> size (const juce::Component& c) { return { c.getWidth(), c.getHeight() }; }
+
+    /** Ticks until the window takes other sizes for the user's again. */
+    static void settle (KelvoAudioProcessorEditor& editor)
+    {
+        for (int tick = 0; tick <= KelvoAudioProcessorEditor::ownSizeTicks; ++tick)
+            editor.timerCallback();
+    }
 };
 } // namespace
 
@@ -103,7 +110,7 @@ TEST_F (MeterWindowFixture, UserResizeIsRememberedForTheNextWindow)
 {
     {
         auto editor = open();
-        editor->timerCallback();
+        settle (*editor);
         editor->setSize (674, 421);
         EXPECT_EQ (processor->editorHeight.load(), 400);
         EXPECT_EQ (editor->text.targetHeight.load(), 421);
@@ -113,6 +120,61 @@ TEST_F (MeterWindowFixture, UserResizeIsRememberedForTheNextWindow)
     auto editor = open();
     editor->timerCallback();
     EXPECT_EQ (size (*editor), juce::Point<int> (674, 421));
+}
+
+TEST_F (MeterWindowFixture, LateSizesFromTheWindowManagerNeitherStickNorDrift)
+{
+    // A window manager under load answers each step of the transition late,
+    // with the size of an earlier step; the wrapper then hands that size to
+    // the editor through the resize constraint, whose ratio is already the
+    // new one, which bends the height. Neither may stick: the transition ends
+    // at the Part's size, and ten toggles end where one does.
+    for (double scale : { 1.0, 1.5, 2.0 })
+    {
+        processor->setUIScale (scale);
+        auto editor = open();
+        editor->timerCallback();
+        const auto mono = size (*editor);
+
+        for (int toggle = 0; toggle < 10; ++toggle)
+        {
+            const bool on = toggle % 2 == 0;
+            setParameter ("stereo", on ? 1.0f : 0.0f);
+            juce::Point<int> previous = size (*editor);
+
+            for (int tick = 0; tick < 70; ++tick)
+            {
+                editor->timerCallback();
+
+                // The late answer: the previous step's width, bent by the constraint.
+                if (tick % 3 == 1)
+                    editor->setBoundsConstrained (editor->getBounds().withSize (previous.x, previous.y));
+
+                previous = size (*editor);
+            }
+
+            // One more tick after the last late answer puts the window right.
+            editor->timerCallback();
+            const juce::Point<int> expected = on ? juce::Point<int> (static_cast<int> (1010 * scale), mono.y) : mono;
+            EXPECT_EQ (size (*editor), expected) << "scale " << scale << ", toggle " << toggle;
+            EXPECT_EQ (processor->editorHeight.load(), 300) << "scale " << scale << ", toggle " << toggle;
+        }
+    }
+}
+
+TEST_F (MeterWindowFixture, SizesGivenBeforeTheFirstTickDoNotReplaceTheStoredOne)
+{
+    // The standalone wrapper sizes its window (and so the editor, through the
+    // constraint) before the editor's first tick applies the stored size.
+    for (double scale : { 1.0, 2.0 })
+    {
+        processor->setUIScale (scale);
+        auto editor = open();
+        editor->setBoundsConstrained ({ 0, 0, 328, 200 });
+        editor->timerCallback();
+        EXPECT_EQ (size (*editor), juce::Point<int> (static_cast<int> (505 * scale), static_cast<int> (321 * scale))) << scale;
+        EXPECT_EQ (processor->editorHeight.load(), 300) << scale;
+    }
 }
 
 TEST_F (MeterWindowFixture, AtWindowScaleTwoNothingGrows)
@@ -178,6 +240,7 @@ TEST_F (MeterWindowFixture, StoredHeightsOutsideTheLimitsOpenWithinThem)
         EXPECT_GE (editor->getWidth(), KelvoAudioProcessorEditor::minimumSize);
 
         // A host that makes the window too small stores a height it can open with.
+        settle (*editor);
         editor->setSize (editor->getWidth(), 10);
         EXPECT_EQ (processor->editorHeight.load(), c.lowest) << c.scale << " " << c.stored;
     }

@@ -10,7 +10,7 @@ packages=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # GUI tests: virtual display, window manager, software OpenGL, screenshots
-    xvfb xauth openbox libgl1-mesa-dri x11-apps x11-utils xdotool imagemagick
+    xvfb xauth openbox libgl1-mesa-dri x11-apps x11-utils xdotool wmctrl imagemagick
     # audio without a sound card
     jackd2 jack-tools sndfile-tools
     # art generators

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The shipped binaries hold none of JUCE's modal-loop functions: they are
 # compiled only with JUCE_MODAL_LOOPS_PERMITTED, which the product leaves out
-# (a modal loop inside a plug-in hangs or crashes many hosts). The message
-# loop's own dispatcher must be there, so an empty symbol table cannot pass.
+# (a modal loop inside a plug-in hangs or crashes many hosts). A function of
+# the message manager every binary uses must be there, so an empty or
+# stripped symbol table cannot pass.
 # Usage: no-modal-loops.sh binary...
 set -u
 source "$(dirname "$0")/../lib/checks.sh"
@@ -14,7 +15,7 @@ lacks_symbol() { ! has_symbol "$1" "$2"; }
 
 for binary in "$@"; do
     name=$(basename "$binary")
-    check "$name: the message loop is there" has_symbol "$binary" "juce::MessageManager::runDispatchLoop()"
+    check "$name: the message manager is there" has_symbol "$binary" "juce::MessageManager::getInstance()"
     check "$name: no MessageManager::runDispatchLoopUntil" lacks_symbol "$binary" "juce::MessageManager::runDispatchLoopUntil"
     check "$name: no Component::runModalLoop" lacks_symbol "$binary" "juce::Component::runModalLoop"
 done
