@@ -86,15 +86,20 @@ settings_drawn() {
         above "$(convert "$work/settings.png" -format '%[fx:mean]' info:)" 0.05
 }
 # Opens the settings window and moves it below the meter (as a user drags it
-# by its title bar), where the pictures of the meter do not include it.
+# by its title bar), where the pictures of the meter do not include it. The
+# window places itself on its second tick, which on a busy machine may come
+# after a move: it is moved until it stays there.
 open_settings() {
     click_meter && settings_shown && wait_for 100 settings_drawn || return 1
-    sleep 0.2 # the window is placed on its second tick; then it is moved
-    local g
+    local g attempt
     g=$(editor_geometry)
     IFS='x+' read -r w h x y <<<"$g"
-    wmctrl -i -r "$(window_id 'Kelvo Settings')" -e "0,$x,$((y + h + 60)),-1,-1"
-    wait_for 50 settings_at "$x"
+    for attempt in $(seq 1 10); do
+        wmctrl -i -r "$(window_id 'Kelvo Settings')" -e "0,$x,$((y + h + 60)),-1,-1"
+        wait_for 50 settings_at "$x" && sleep 0.5 && settings_at "$x" && return 0
+    done
+    echo "  the settings window does not stay below the meter: $(settings_origin)"
+    return 1
 }
 settings_at() { [ "$(settings_origin | cut -d' ' -f1)" -ge "$1" ] && [ "$(settings_origin | cut -d' ' -f1)" -le $(($1 + 2)) ]; }
 toggle_to() { # size
@@ -128,10 +133,33 @@ EOF
 
 size_at() { python3 -c "print('%dx%d' % (int($1 * $scale), int($2 * $scale)))"; } # width height
 
-shot() { # name: the editor's area of the screen
+shot() { # name size: the editor's area of the screen, once it has that size
     local g
-    g=$(editor_geometry)
-    import -window root "$work/screen.png" && convert "$work/screen.png" -crop "$g" +repage "$work/$1.png"
+    for _ in $(seq 1 50); do
+        g=$(editor_geometry)
+        if [ "${g%%+*}" = "$2" ] && import -window root "$work/screen.png" &&
+            convert "$work/screen.png" -crop "$g" +repage "$work/$1.png" &&
+            [ "$(identify -format %wx%h "$work/$1.png")" = "$2" ]; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "  no picture of the meter at $2 (geometry $g)"
+    return 1
+}
+# settled name size: a picture of the meter once its frames stand still
+# (two pictures 0.3 s apart alike): the last frames of a transition may
+# reach the screen late on a busy machine. Fails after 10 s of movement.
+settled() {
+    local i
+    shot "$1" "$2" || return 1
+    for i in $(seq 1 30); do
+        sleep 0.3
+        shot "$1-next" "$2" || return 1
+        still "$1" "$1-next" >/dev/null && return 0
+        mv "$work/$1-next.png" "$work/$1.png"
+    done
+    still "$1" "$1-next"
 }
 below() { python3 -c "import sys; sys.exit(0 if $1 < $2 else 1)"; }
 above() { python3 -c "import sys; sys.exit(0 if $1 > $2 else 1)"; }
@@ -173,20 +201,16 @@ for s in 1 1.5 2; do
     stereo=$(size_at 1010 321)
     check "scale $s: opens at $mono" editor_stays "$mono"
     check "scale $s: a click on the meter opens the settings window" open_settings
-    shot "mono-$s"
+    # In silence the needles rest: the pictures stand still once the window
+    # has its size, show one face in mono and two in stereo, and mono after
+    # the round trip is the picture mono was before it.
+    check "scale $s: the mono picture stands still" settled "mono-$s" "$mono"
     check "scale $s: a click on Stereo widens the meter to $stereo" toggle_to "$stereo"
-    shot "stereo-$s"
-    sleep 0.5
-    shot "stereo-later-$s"
+    check "scale $s: the stereo picture stands still" settled "stereo-$s" "$stereo"
     check "scale $s: a second click narrows it back to $mono" toggle_to "$mono"
-    shot "mono-again-$s"
-
-    # In silence the needles rest: nothing on the faces moves between two
-    # pictures half a second apart, and mono after the round trip is the
-    # picture mono was before it.
+    check "scale $s: the mono picture stands still again" settled "mono-again-$s" "$mono"
     check "scale $s: one face in mono (read $(faces "mono-$s"))" test "$(faces "mono-$s")" = 1
     check "scale $s: two faces in stereo (read $(faces "stereo-$s"))" test "$(faces "stereo-$s")" = 2
-    check "scale $s: the stereo faces stand still" still "stereo-$s" "stereo-later-$s"
     check "scale $s: mono again as before" still "mono-$s" "mono-again-$s"
 
     wmctrl -i -c "$(window_id 'Kelvo Settings')"
