@@ -58,6 +58,13 @@ void brimwork_gui::detach()
         dsp->apvts->removeParameterListener (id, this);
 
     stopTimer();
+
+    if (renderHeldForMessage)
+    {
+        renderGate.release();
+        renderHeldForMessage = false;
+    }
+
     context.detach();
 }
 

@@ -2,11 +2,13 @@
 
 #include "brimwork_dsp.h"
 #include "brimwork_relaxed.h"
+#include "brimwork_render_gate.h"
 #include "brimwork_text.h"
 
 #include <juce_opengl/juce_opengl.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -85,6 +87,15 @@ public:
     /** The owner's bounds for the current logical size and window scale. */
     juce::Rectangle<int> boundsForLogicalSize() const noexcept;
 
+    /** Runs `change`, a move or resize of the owner (or of another window
+        this one places), with this window's render thread held still inside
+        a frame (brimwork_render_gate). Message thread. */
+    void whileRenderHeld (const std::function<void()>& change);
+    /** Holds the render thread still until the message now being handled is
+        done: for size changes that come from outside (a host, the window
+        manager), whose surface move follows in the same call. Message thread. */
+    void holdRenderThroughThisMessage();
+
     //==============================================================================
     // Fixed at construction; any thread reads them.
     const bool showBanner;
@@ -122,12 +133,21 @@ public:
     juce::OpenGLTexture bannerTexture;
     std::shared_ptr<juce::OpenGLShaderProgram> bannerShader;
 
+    /** Held by the message thread around window changes, passed by the
+        render thread at the start of every frame. */
+    brimwork_render_gate renderGate;
+    bool renderHeldForMessage = false; // message thread
+    /** Lives as long as this object: messages posted for it check it. */
+    const std::shared_ptr<int> lifetime = std::make_shared<int>();
+
     /** The render thread registers text renderers (context creation) while the
         message thread sizes them (update): the one lock between the two. */
     std::mutex textRenderersLock;
     std::vector<brimwork_text*> textRenderers; // guarded by textRenderersLock
 
 private:
+    /** renderGate.hold() when the render thread is drawing this window. */
+    void holdRender();
     void applyBounds();
     void updateTextRenderers();
     void drawBanner();

@@ -13,9 +13,53 @@ juce::Rectangle<int> brimwork_gui::boundsForLogicalSize() const noexcept
     return { owner->getX(), owner->getY(), static_cast<int> (static_cast<float> (width.load()) * s), static_cast<int> (std::floor ((static_cast<float> (height.load()) + banner) * s)) };
 }
 
+void brimwork_gui::holdRender()
+{
+    // Only a window on screen that has drawn has a render thread to wait for.
+    if (owner->isShowing() && renderScale.load() > 0.0f)
+        renderGate.hold ([this]
+                         { context.triggerRepaint(); });
+}
+
+void brimwork_gui::whileRenderHeld (const std::function<void()>& change)
+{
+    // Inside a change that already holds it, the gate stays as it is.
+    if (renderHeldForMessage)
+    {
+        change();
+        return;
+    }
+
+    renderHeldForMessage = true;
+    holdRender();
+    change();
+    renderGate.release();
+    renderHeldForMessage = false;
+}
+
+void brimwork_gui::holdRenderThroughThisMessage()
+{
+    if (renderHeldForMessage)
+        return;
+
+    renderHeldForMessage = true;
+    holdRender();
+
+    // Released once the message loop is back, after the surface has moved;
+    // a window gone meanwhile has released it in detach().
+    juce::MessageManager::callAsync ([alive = std::weak_ptr<int> (lifetime), this]
+                                     {
+                                         if (alive.lock() != nullptr && renderHeldForMessage)
+                                         {
+                                             renderGate.release();
+                                             renderHeldForMessage = false;
+                                         } });
+}
+
 void brimwork_gui::applyBounds()
 {
-    owner->setBounds (boundsForLogicalSize());
+    whileRenderHeld ([this]
+                     { owner->setBounds (boundsForLogicalSize()); });
     ownerWidth = owner->getWidth();
     ownerHeight = owner->getHeight();
 
@@ -35,7 +79,8 @@ void brimwork_gui::setLogicalSize (int newWidth, int newHeight)
 
         if (owner->getWidth() != bounds.getWidth() || owner->getHeight() != bounds.getHeight())
         {
-            owner->setBounds (bounds);
+            whileRenderHeld ([this, bounds]
+                             { owner->setBounds (bounds); });
             ownerWidth = owner->getWidth();
             ownerHeight = owner->getHeight();
         }
@@ -95,6 +140,9 @@ void brimwork_gui::update()
 
 void brimwork_gui::beginFrame()
 {
+    // A window change on the message thread waits for this point.
+    renderGate.parkIfHeld();
+
     const auto scale = static_cast<float> (context.getRenderingScale());
 
     if (scale != renderScale.load())

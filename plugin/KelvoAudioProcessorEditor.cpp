@@ -96,6 +96,9 @@ void KelvoAudioProcessorEditor::resized()
     if (constructing)
         return;
 
+    // JUCE moves the OpenGL surface right after this, in the same call.
+    holdRenderThroughThisMessage();
+
     // The picture follows whatever size the window has now.
     const auto strip = std::floor (static_cast<float> (bannerHeight) / defaultScale * windowScale);
     bannerFraction = getHeight() > 0 ? strip / static_cast<float> (getHeight()) : 0.0f;
@@ -194,11 +197,13 @@ void KelvoAudioProcessorEditor::timerCallback()
     {
         auto* settings = processor->settingsWindow;
 
-        if (processor->settingsX.load() == KelvoAudioProcessor::positionNotSet
-            || processor->settingsY.load() == KelvoAudioProcessor::positionNotSet)
-            settings->centreAroundComponent (this, settings->getWidth(), settings->getHeight());
-        else
-            settings->setBounds (processor->settingsX.load(), processor->settingsY.load(), settings->getWidth(), settings->getHeight());
+        settings->whileRenderHeld ([this, settings]
+                                   {
+                                       if (processor->settingsX.load() == KelvoAudioProcessor::positionNotSet
+                                           || processor->settingsY.load() == KelvoAudioProcessor::positionNotSet)
+                                           settings->centreAroundComponent (this, settings->getWidth(), settings->getHeight());
+                                       else
+                                           settings->setBounds (processor->settingsX.load(), processor->settingsY.load(), settings->getWidth(), settings->getHeight()); });
 
         placeSettingsPending = false;
     }

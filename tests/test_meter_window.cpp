@@ -177,6 +177,30 @@ TEST_F (MeterWindowFixture, SizesGivenBeforeTheFirstTickDoNotReplaceTheStoredOne
     }
 }
 
+TEST_F (MeterWindowFixture, OnScreenEachResizeWaitsForTheRenderThread)
+{
+    // A window on screen moves its OpenGL surface with every resize: each
+    // transition step is made with the render thread held inside a frame.
+    SKIP_WITHOUT_DISPLAY();
+    auto editor = open();
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    editor->timerCallback();
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return editor->renderScale.load() > 0.0f; }));
+    const int before = editor->renderGate.heldChanges();
+
+    setParameter ("stereo", 1.0f);
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        editor->timerCallback();
+        pumpFor (2);
+    }
+
+    EXPECT_EQ (size (*editor), juce::Point<int> (1010, 321));
+    EXPECT_GT (editor->renderGate.heldChanges(), before);
+}
+
 TEST_F (MeterWindowFixture, AtWindowScaleTwoNothingGrows)
 {
     processor->setUIScale (2.0);
