@@ -21,7 +21,7 @@ out=${KELVO_WINDOWS_BUILD_DIR:-$source_dir/build-windows}
 
 if [ -z "${KELVO_SMOKE_DISPLAY:-}" ]; then
     source tools/windows/packages.sh
-    kelvo_install_packages wine wine64 xvfb xauth openbox x11-utils imagemagick wmctrl || exit 1
+    kelvo_install_packages wine wine64 xvfb xauth openbox x11-utils imagemagick wmctrl xdotool || exit 1
     # A private display, whatever display the caller has.
     exec xvfb-run -a -s "-screen 0 1280x1024x24" env KELVO_SMOKE_DISPLAY=1 bash "$0" "$@"
 fi
@@ -184,12 +184,57 @@ closes_cleanly() {
     return 1
 }
 
+# Stereo toggled ten times by real clicks on the settings window's Stereo row,
+# with a watchdog: the OpenGL window must go on drawing (its banner strip
+# scrolls every frame) and the meter window must reach each size in time.
+window_width() { xwininfo -id "$window" 2>/dev/null | awk '/^  Width:/ { print $2 }'; }
+settings_window() { xwininfo -root -tree 2>/dev/null | awk '$2 == "\"Kelvo" && $3 == "Settings\":" { print $1; exit }'; }
+settings_open() { [ -n "$(settings_window)" ]; }
+width_near() { # expected: the meter window's width, within a pixel
+    local w
+    w=$(window_width)
+    [ -n "$w" ] && [ $((w - $1)) -le 1 ] && [ $(($1 - w)) -le 1 ]
+}
+frames_go_on() { # the OpenGL window's picture changes within 2 s
+    local gl
+    gl=$(gl_window)
+    [ -n "$gl" ] || return 1
+    import -window "$gl" "$work/frame-a.png" 2>/dev/null || return 1
+    for _ in $(seq 1 20); do
+        sleep 0.1
+        import -window "$gl" "$work/frame-b.png" 2>/dev/null || return 1
+        [ "$(compare -metric AE "$work/frame-a.png" "$work/frame-b.png" null: 2>&1)" != 0 ] && return 0
+    done
+    return 1
+}
+toggles_without_a_hang() {
+    local mono settings i expected
+    mono=$(window_width)
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + 40)) $((Y + HEIGHT / 2)) click 1
+    wait_for 100 settings_open || { echo "  the settings window did not open"; return 1; }
+    settings=$(settings_window)
+    sleep 1 # placed on its second tick
+    for i in $(seq 1 10); do
+        local origin
+        origin=$(xwininfo -id "$settings" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')
+        read -r sx sy <<<"$origin"
+        xdotool mousemove $((sx + 100)) $((sy + 24 * 3 + 12)) sleep 0.2 click 1
+        expected=$mono
+        [ $((i % 2)) -eq 1 ] && expected=$((mono + 505))
+        wait_for 150 width_near "$expected" || { echo "  toggle $i: width $(window_width), not $expected"; return 1; }
+        frames_go_on || { echo "  toggle $i: frames stopped"; return 1; }
+        kill -0 "$app_pid" 2>/dev/null || { echo "  toggle $i: the application ended"; return 1; }
+    done
+}
+
 wine "$exe" >"$work/kelvo.log" 2>&1 &
 app_pid=$!
 window=""
 check "window shown" window_shown
 check "still running after 3 s" alive_for 3
 check "meter face drawn by OpenGL" meter_face_drawn
+check "ten Stereo toggles by real clicks, each at its size, frames going on" toggles_without_a_hang
 check "closes cleanly when its window is closed" closes_cleanly
 check "JUCE's standalone settings in %APPDATA%\\Kelvo\\Kelvo.settings" test -s "$theirs"
 
