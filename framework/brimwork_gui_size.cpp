@@ -140,8 +140,12 @@ void brimwork_gui::update()
 
 void brimwork_gui::beginFrame()
 {
-    // A window change on the message thread waits for this point.
-    renderGate.parkIfHeld();
+    // A window change on the message thread waits for this point, with the
+    // context let go meanwhile.
+    renderGate.parkIfHeld ([]
+                           { juce::OpenGLContext::deactivateCurrentContext(); },
+                           [this]
+                           { context.makeActive(); });
 
     const auto scale = static_cast<float> (context.getRenderingScale());
 

@@ -35,12 +35,15 @@ void brimwork_render_gate::release()
     changed.notify_all();
 }
 
-void brimwork_render_gate::parkIfHeld()
+void brimwork_render_gate::parkIfHeld (const std::function<void()>& letGo, const std::function<void()>& takeBack)
 {
     std::unique_lock<std::mutex> lock (mutex);
 
     if (! wanted)
         return;
+
+    if (letGo)
+        letGo();
 
     // Stopped for this request; a newer one waits for the next frame.
     const auto request = requests;
@@ -48,4 +51,8 @@ void brimwork_render_gate::parkIfHeld()
     changed.notify_all();
     changed.wait_for (lock, std::chrono::milliseconds (parkTimeoutMs), [this, request]
                       { return ! wanted || requests != request; });
+    lock.unlock();
+
+    if (takeBack)
+        takeBack();
 }

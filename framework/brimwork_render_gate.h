@@ -12,8 +12,9 @@
     window), while the render thread makes the context current and releases
     it around every frame (wglMakeCurrent). Wine's OpenGL layer deadlocks when
     the two meet. So the message thread asks the render thread to stop inside
-    its next frame, where the context is current and nothing of the platform's
-    is being called, changes the window, and lets it go on.
+    its next frame, where the render thread lets its context go and waits;
+    the window changes with no context current and no context call in
+    flight; then the render thread takes its context back and draws on.
 
     Neither side waits long: the message thread gives up waiting after
     `holdTimeoutMs` (a render thread that does not come, such as one whose
@@ -37,9 +38,11 @@ public:
     /** Lets a stopped render thread go on. Message thread. */
     void release();
 
-    /** Stops here while the message thread holds the gate. Render thread, at
-        the start of every frame. */
-    void parkIfHeld();
+    /** Stops here while the message thread holds the gate. `letGo` runs
+        before stopping and `takeBack` after (they release and make current
+        the frame's context, so that no context of this thread is current
+        while the window changes). Render thread, at the start of every frame. */
+    void parkIfHeld (const std::function<void()>& letGo = {}, const std::function<void()>& takeBack = {});
 
     /** How many window changes found the render thread stopped (tests).
         Message thread. */

@@ -132,7 +132,7 @@ alive_for() {
 # share its on-screen position).
 gl_window() {
     local frame_at
-    frame_at=$(xwininfo -id "$window" | awk '
+    frame_at=$(timeout 5 xwininfo -id "$window" | awk '
         /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
         END { printf "+%d+%d", x, y }')
     xwininfo -root -tree 2>/dev/null | awk -v frame_at="$frame_at" '
@@ -187,7 +187,7 @@ closes_cleanly() {
 # Stereo toggled ten times by real clicks on the settings window's Stereo row,
 # with a watchdog: the OpenGL window must go on drawing (its banner strip
 # scrolls every frame) and the meter window must reach each size in time.
-window_width() { xwininfo -id "$window" 2>/dev/null | awk '/^  Width:/ { print $2 }'; }
+window_width() { [ -n "$window" ] && timeout 5 xwininfo -id "$window" 2>/dev/null | awk '/^  Width:/ { print $2 }'; }
 settings_window() { xwininfo -root -tree 2>/dev/null | awk '$2 == "\"Kelvo" && $3 == "Settings\":" { print $1; exit }'; }
 settings_open() { [ -n "$(settings_window)" ]; }
 width_near() { # expected: the meter window's width, within a pixel
@@ -211,19 +211,25 @@ toggles_without_a_hang() {
     local mono settings i expected
     mono=$(window_width)
     eval "$(xdotool getwindowgeometry --shell "$window")"
+    # A click on a window Wine has not activated yet may only activate it:
+    # one more click then, before the settings window counts as missing.
     xdotool mousemove $((X + 40)) $((Y + HEIGHT / 2)) click 1
+    wait_for 30 settings_open || xdotool click 1
     wait_for 100 settings_open || { echo "  the settings window did not open"; return 1; }
     settings=$(settings_window)
     sleep 1 # placed on its second tick
     for i in $(seq 1 10); do
         local origin
-        origin=$(xwininfo -id "$settings" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')
+        origin=$(timeout 5 xwininfo -id "$settings" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')
+        [ -n "$origin" ] || { echo "  toggle $i: the settings window is gone"; return 1; }
         read -r sx sy <<<"$origin"
         xdotool mousemove $((sx + 100)) $((sy + 24 * 3 + 12)) sleep 0.2 click 1
         expected=$mono
         [ $((i % 2)) -eq 1 ] && expected=$((mono + 505))
+        local start=$SECONDS
         wait_for 150 width_near "$expected" || { echo "  toggle $i: width $(window_width), not $expected"; return 1; }
-        frames_go_on || { echo "  toggle $i: frames stopped"; return 1; }
+        echo "    toggle $i: $expected wide within $((SECONDS - start + 1)) s"
+        frames_go_on || { echo "  toggle $i: frames stopped (OpenGL window $(gl_window), meter window $(window_width) wide)"; return 1; }
         kill -0 "$app_pid" 2>/dev/null || { echo "  toggle $i: the application ended"; return 1; }
     done
 }
