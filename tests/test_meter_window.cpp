@@ -128,7 +128,8 @@ TEST_F (MeterWindowFixture, LateSizesFromTheWindowManagerNeitherStickNorDrift)
     // with the size of an earlier step; the wrapper then hands that size to
     // the editor through the resize constraint, whose ratio is already the
     // new one, which bends the height. Neither may stick: the transition ends
-    // at the Part's size, and ten toggles end where one does.
+    // at its own size (1010 x 321 at scale 1), and ten toggles end where one
+    // does.
     for (double scale : { 1.0, 1.5, 2.0 })
     {
         processor->setUIScale (scale);
