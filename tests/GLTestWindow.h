@@ -143,9 +143,13 @@ public:
         setBounds (100, 100, 64, 64); // where it opens when attach() sizes nothing
         addParameterListener ("nominal");
         addParameterListener ("no such parameter");
+        attach();
+        // Shown only once attached, as the product's windows are: JUCE's
+        // attachTo() on a window already showing starts the render thread on
+        // the context before it has stored its own attachment (a data race
+        // inside JUCE that ThreadSanitizer reports).
         addToDesktop (0);
         setVisible (true);
-        attach();
     }
 
     ~GLTestWindow() override
