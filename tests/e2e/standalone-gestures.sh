@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The standalone application driven by real X input (xdotool): the pointer
 # and keys a user has, on a private display large enough for a stereo window
-# at window scale 2 (its own Xvfb, 3200 x 1800, with openbox).
+# at window scale 2 wherever the window manager puts it (its own Xvfb,
+# 4096 x 2048, with openbox: the window grows to the right from where it
+# opened centred in mono, and a picture of it must be all on the screen).
 #  1. Stereo switched on and off by a click on the settings window's Stereo
 #     row, at window scales 1, 1.5 and 2: the meter area ends at exactly the
 #     transition's size (1010 x 321 on, 505 x 321 off, times the scale), with
@@ -21,7 +23,7 @@ require_tools "xvfb, openbox, xdotool, wmctrl, x11-utils, imagemagick, python3" 
 
 # Its own display: the suite's screen is too small for a stereo window at scale 2.
 if [ -z "${KELVO_GESTURES_DISPLAY:-}" ]; then
-    KELVO_GESTURES_DISPLAY=1 exec xvfb-run -a -s "-screen 0 3200x1800x24" bash "$0" "$@"
+    KELVO_GESTURES_DISPLAY=1 exec xvfb-run -a -s "-screen 0 4096x2048x24" bash "$0" "$@"
 fi
 
 work=$(mktemp -d)
