@@ -5,7 +5,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <clocale>
 #include <memory>
+#include <string>
 
 /** A fresh, empty application-data folder for the duration of a test: the
     processor's settings file goes there. */
@@ -46,6 +48,24 @@ public:
 
 private:
     const juce::String previous;
+};
+
+/** Sets the process's locale (LC_ALL) for the lifetime of the object, as a
+    host that calls setlocale (LC_ALL, "") in a German session does. `active`
+    tells whether the locale exists on this machine. */
+class ScopedLocale
+{
+public:
+    explicit ScopedLocale (const char* name)
+        : previous (std::setlocale (LC_ALL, nullptr))
+        , active (std::setlocale (LC_ALL, name) != nullptr)
+    {
+    }
+
+    ~ScopedLocale() { std::setlocale (LC_ALL, previous.c_str()); }
+
+    const std::string previous;
+    const bool active;
 };
 
 /** Makes JUCEApplicationBase::isStandaloneApp() true, as inside the

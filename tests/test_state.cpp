@@ -35,23 +35,6 @@ juce::StringArray logLines (const KelvoAudioProcessor& processor)
     return lines;
 }
 
-/** Sets the process's C and C++ locales for the lifetime of the object (as
-    a host that calls setlocale (LC_ALL, "") in a German session does). */
-class ScopedLocale
-{
-public:
-    explicit ScopedLocale (const char* name)
-        : previous (std::setlocale (LC_ALL, nullptr))
-        , active (std::setlocale (LC_ALL, name) != nullptr)
-    {
-    }
-
-    ~ScopedLocale() { std::setlocale (LC_ALL, previous.c_str()); }
-
-    const std::string previous;
-    const bool active;
-};
-
 /** The version-3 state text with line `line` (1-based) replaced. */
 std::string withLine (std::string text, int line, const std::string& replacement)
 {

@@ -1,4 +1,5 @@
 #include "StateLineReader.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -100,21 +101,6 @@ const std::vector<std::string> texts {
     "-0x2",
     "0x",
     "0xg",
-};
-
-/** Sets LC_ALL for the lifetime of the object. */
-struct ScopedLocale
-{
-    explicit ScopedLocale (const char* name)
-        : previous (std::setlocale (LC_ALL, nullptr))
-        , active (std::setlocale (LC_ALL, name) != nullptr)
-    {
-    }
-
-    ~ScopedLocale() { std::setlocale (LC_ALL, previous.c_str()); }
-
-    const std::string previous;
-    const bool active;
 };
 } // namespace
 
