@@ -2,6 +2,7 @@
 #include "brimwork_alert.h"
 #include "brimwork_caption_data.h"
 #include "brimwork_glsl.h"
+#include "brimwork_texture_upload.h"
 
 using namespace juce::gl;
 
@@ -91,11 +92,13 @@ std::shared_ptr<juce::OpenGLShaderProgram> brimwork_gui::createShader (const juc
 
 void brimwork_gui::loadTexture (juce::OpenGLTexture& texture, const void* bytes, int numBytes, GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT)
 {
-    const auto image = juce::ImageCache::getFromMemory (bytes, numBytes);
+    loadTexture (texture, juce::ImageCache::getFromMemory (bytes, numBytes), minFilter, magFilter, wrapS, wrapT);
+}
 
-    if (image.isValid())
+void brimwork_gui::loadTexture (juce::OpenGLTexture& texture, const juce::Image& image, GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT)
+{
+    if (image.isValid() && brimwork::uploadFlipped (texture, image))
     {
-        texture.loadImage (image);
         texture.bind();
         glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
         glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
@@ -104,6 +107,12 @@ void brimwork_gui::loadTexture (juce::OpenGLTexture& texture, const void* bytes,
     }
 
     textures.push_back (&texture);
+}
+
+void brimwork_gui::addLayer (brimwork_layer& layer)
+{
+    layer.create();
+    layers.push_back (&layer);
 }
 
 void brimwork_gui::contextCreated()
@@ -123,6 +132,9 @@ void brimwork_gui::contextClosing()
 {
     for (auto* texture : textures)
         texture->release();
+
+    for (auto* layer : layers)
+        layer->release();
 
     for (auto& program : shaders)
         program->release();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "brimwork_dsp.h"
+#include "brimwork_layer.h"
 #include "brimwork_relaxed.h"
 #include "brimwork_render_gate.h"
 #include "brimwork_text.h"
@@ -63,6 +64,14 @@ public:
         with the given filters and wraps, and registers it for release. Bytes
         that do not decode leave the texture empty. Render thread. */
     void loadTexture (juce::OpenGLTexture& texture, const void* bytes, int numBytes, GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT);
+    /** The same from a decoded picture (an invalid one leaves the texture
+        empty). The texels are those juce::OpenGLTexture::loadImage makes,
+        uploaded a strip at a time instead of from a flipped copy of the whole
+        picture. Render thread. */
+    void loadTexture (juce::OpenGLTexture& texture, const juce::Image& image, GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT);
+    /** Registers an offscreen layer, made now and released with the context.
+        Render thread. */
+    void addLayer (brimwork_layer& layer);
     /** Initialises a text renderer for this window and registers it. Render thread. */
     void addTextRenderer (brimwork_text& renderer);
 
@@ -129,6 +138,7 @@ public:
     // Render thread: made at context creation, released at closing.
     GLuint quadBuffer = 0;
     std::vector<juce::OpenGLTexture*> textures;
+    std::vector<brimwork_layer*> layers;
     std::vector<std::shared_ptr<juce::OpenGLShaderProgram>> shaders;
     juce::OpenGLTexture bannerTexture;
     std::shared_ptr<juce::OpenGLShaderProgram> bannerShader;

@@ -8,6 +8,10 @@
     #include <shlobj.h>
 #endif
 
+#if defined(__GLIBC__)
+    #include <malloc.h>
+#endif
+
 namespace brimwork
 {
 namespace
@@ -40,5 +44,12 @@ juce::File userAppDataFolder()
     }
 
     return juce::File::getSpecialLocation (juce::File::tempDirectory);
+}
+
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim (0);
+#endif
 }
 } // namespace brimwork

@@ -14,4 +14,9 @@ namespace brimwork
     Message thread (any thread is safe; it only reads the environment).
 */
 juce::File userAppDataFolder();
+
+/** Hands memory the C library keeps after large buffers were freed back to
+    the system, where the library can (glibc); elsewhere nothing. For after
+    start-up work that went through large temporary buffers. Any thread. */
+void returnFreedMemory();
 } // namespace brimwork

@@ -2,6 +2,8 @@
 #include "KelvoAudioProcessorEditor.h"
 #include "KelvoParameterText.h"
 
+#include <BinaryData.h>
+
 #include <cfloat>
 #include <cmath>
 
@@ -120,8 +122,15 @@ KelvoAudioProcessor::KelvoAudioProcessor()
                         .withOutput ("Output", juce::AudioChannelSet::stereo(), true),
                     settingsFileStem)
     , parameterState (*this, &undoManager, "Parameters", createParameterLayout())
+    , meterAtlas (BinaryData::map_png, BinaryData::map_pngSize)
 {
     apvts = &parameterState;
+
+    // The standalone application opens the audio device and then the meter
+    // window: the atlas decodes meanwhile. A plug-in may never show its
+    // window, and starts the decode when it does.
+    if (wrapperType == wrapperType_Standalone)
+        meterAtlas.start();
 
     initSettingsFile();
 

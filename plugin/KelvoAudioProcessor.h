@@ -3,6 +3,7 @@
 #include "ParameterInfo.h"
 #include "Preset.h"
 #include "brimwork_dsp.h"
+#include "brimwork_picture_preload.h"
 
 #include <array>
 #include <atomic>
@@ -79,6 +80,11 @@ public:
     std::array<ParameterInfo, Preset::maxValues> parameterInfos;
     std::atomic<int> currentPreset { 0 };
     int numParameters = Preset::maxValues;
+
+    /** The meter atlas, decoded ahead of the meter window's context: started
+        by the processor in the standalone application (whose window always
+        opens) and by each new meter window, taken at its context creation. */
+    brimwork_picture_preload meterAtlas;
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -19,6 +19,9 @@ KelvoAudioProcessorEditor::KelvoAudioProcessorEditor (KelvoAudioProcessor& p, Pr
     , brimwork_gui (this, &p, 0, 0, 1.0f, true)
     , processor (&p)
 {
+    // Decoding while the window and its context are made.
+    p.meterAtlas.start();
+
     for (size_t i = 0; i < parameterMirrors.size(); ++i)
     {
         auto& mirror = parameterMirrors[i];

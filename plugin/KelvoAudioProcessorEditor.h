@@ -2,6 +2,7 @@
 
 #include "KelvoAudioProcessor.h"
 #include "MeterBallistics.h"
+#include "MeterNeedleFootprint.h"
 #include "ParameterMirror.h"
 #include "brimwork_gui.h"
 
@@ -74,9 +75,48 @@ public:
     bool restoreSettingsPending = true;
     int ownSizeTicksLeft = ownSizeTicks; // message thread: see ownSizeTicks
 
+    /** On: the faces are drawn once into a layer, which every frame copies
+        to the window before shading only where the needles reach. Off: every
+        frame shades every pixel with the meter program. Both give the same
+        pixels; off is the reference the tests compare with. Any thread. */
+    brimwork::Relaxed<bool> cacheFace { true };
+
 private:
+    /** Everything one frame of the meters depends on, taken once per frame. */
+    struct MeterValues
+    {
+        std::array<float, 2> rotation, peak;
+        float morph, stereoinv, banner;
+        bool twoMeters;
+    };
+    /** What the faces in the layer were drawn for. */
+    struct FaceKey
+    {
+        int width = 0, height = 0, firstMeterEnd = 0;
+        float banner = 0.0f, morph = 0.0f;
+        std::array<float, 2> peak { 0.0f, 0.0f };
+        bool operator== (const FaceKey&) const noexcept;
+    };
+    using Areas = std::vector<juce::Rectangle<int>>;
+
     void setAspectRatio (float morph, float meterAreaWidth);
-    void drawMeters();
+
+    // Render thread.
+    MeterValues currentMeterValues() const noexcept;
+    /** Right end (device pixels) of what the first meter of a pair draws. */
+    int firstMeterEnd (const MeterValues&) const noexcept;
+    /** The meter quads; each meter within its areas when given, else as a
+        whole (the first of a pair up to firstMeterEnd). */
+    void drawMeterQuads (const MeterValues&, const Areas* firstAreas, const Areas* secondAreas);
+    /** The layer's faces with the needles shaded over them; false (nothing
+        drawn) when there is no layer. */
+    bool drawNeedlesOverFaces (const MeterValues&);
+
+    brimwork_layer faceLayer;
+    FaceKey faceKey;
+    bool faceDrawn = false, firstFrameDrawn = false;
+    MeterNeedleFootprint needleFootprint;
+    std::array<Areas, 2> needleAreas;
 
     /** Set when "nominal" changed off the message thread: the next tick redoes the text. */
     brimwork::Relaxed<bool> nominalTextPending { false };

@@ -1,11 +1,10 @@
 // The meter window's OpenGL side: the meter program, the atlas, and one or
-// two meter quads per frame.
+// two meter quads per frame, their faces kept in a layer between frames.
 
 #include "KelvoAudioProcessorEditor.h"
 #include "KelvoMeterShaders.h"
+#include "brimwork_platform.h"
 #include "brimwork_quad_attribute.h"
-
-#include <BinaryData.h>
 
 #include <cmath>
 
@@ -13,20 +12,59 @@ using namespace juce::gl;
 
 namespace
 {
-// One face cell of the atlas in pixels.
-constexpr float cellWidth = 800.0f, cellHeight = 475.0f;
 // Needle swing in radians over the scale: single meter, the left meter of a
 // pair (1.47 - 0.025), and the right meter of a pair.
 constexpr float singleSwing = 1.47f, leftSwingReduction = 0.025f, pairSwing = 1.445f;
 // Below this transition value only one meter is drawn.
 constexpr double secondMeterFrom = 0.001;
+// A needle turned half a turn points down from its pivot, below the face:
+// the program then draws the bare face (no needle, no shadow) everywhere.
+constexpr float needleOffTheFace = juce::MathConstants<float>::pi;
+// Lamp brightness the program draws as the unlit face, and from which as the lit one.
+constexpr float lampOffUpTo = 0.001f, lampOnFrom = 0.999f;
+// Columns either side of where the first meter of a pair ends, which the
+// second meter's pass covers again: there the rasteriser decides per pixel
+// centre which meter a pixel shows, as it did for the faces.
+constexpr int meterSeamColumns = 2;
+
+/** The lamp brightness as the face shows it: every value the program draws
+    alike is one value here. */
+float faceLamp (float peak) noexcept
+{
+    if (peak >= lampOnFrom)
+        return 1.0f;
+
+    return peak > lampOffUpTo ? peak : 0.0f;
+}
 } // namespace
+
+bool KelvoAudioProcessorEditor::FaceKey::operator== (const FaceKey& other) const noexcept
+{
+    // Exact comparisons: any change of a value redraws the faces (a value
+    // that is not a number never matches, and redraws every frame).
+    return width == other.width && height == other.height && firstMeterEnd == other.firstMeterEnd
+           && banner == other.banner && morph == other.morph && peak == other.peak;
+}
 
 void KelvoAudioProcessorEditor::newOpenGLContextCreated()
 {
+    // The programs compile while the atlas may still be decoding.
     meterShader = createShader (KelvoMeterShaders::vertex, KelvoMeterShaders::fragment);
-    loadTexture (meterTexture, BinaryData::map_png, BinaryData::map_pngSize, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
     contextCreated();
+    addLayer (faceLayer);
+    faceDrawn = firstFrameDrawn = false;
+
+    for (auto& areas : needleAreas)
+        areas.reserve (MeterNeedleFootprint::maximumRectangles + 1);
+
+    {
+        const auto atlas = processor->meterAtlas.take();
+        needleFootprint = MeterNeedleFootprint::fromAtlas (atlas);
+        loadTexture (meterTexture, atlas, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    }
+
+    // The decode's buffers are gone; give their memory back.
+    brimwork::returnFreedMemory();
 }
 
 void KelvoAudioProcessorEditor::openGLContextClosing()
@@ -42,12 +80,46 @@ void KelvoAudioProcessorEditor::renderOpenGL()
     bindQuad();
 
     if (meterShader != nullptr && meterTexture.getTextureID() != 0)
-        drawMeters();
+    {
+        const auto values = currentMeterValues();
+
+        // The first frame of a context is shaded directly: keeping faces
+        // would first have the driver build its copying, and the window
+        // would open later.
+        if (! (cacheFace.load() && firstFrameDrawn && drawNeedlesOverFaces (values)))
+            drawMeterQuads (values, nullptr, nullptr);
+
+        firstFrameDrawn = true;
+    }
 
     endFrame();
 }
 
-void KelvoAudioProcessorEditor::drawMeters()
+KelvoAudioProcessorEditor::MeterValues KelvoAudioProcessorEditor::currentMeterValues() const noexcept
+{
+    MeterValues v {};
+    v.morph = ballistics.morph;
+    v.stereoinv = 2.0f - 1.0f / (0.5f * v.morph + 0.5f);
+    v.banner = bannerFraction.load();
+    v.rotation = { (singleSwing - leftSwingReduction * v.morph) * (ballistics.needle[0].load() - 0.5f),
+                   (ballistics.needle[1].load() - 0.5f) * pairSwing };
+    v.peak = { ballistics.lamp[0].load(), ballistics.lamp[1].load() };
+    v.twoMeters = static_cast<double> (v.morph) > secondMeterFrom;
+    return v;
+}
+
+int KelvoAudioProcessorEditor::firstMeterEnd (const MeterValues& v) const noexcept
+{
+    // The second meter's quad covers everything right of where the first
+    // meter ends (device x 1 - stereoinv) and is drawn over it: the first
+    // leaves those pixels to it rather than shading them twice. Pixels whose
+    // centres lie left of the edge are the first quad's alone.
+    const auto deviceWidth = static_cast<float> (ownerWidth.load()) * static_cast<float> (context.getRenderingScale());
+    const float edge = (2.0f - v.stereoinv) * 0.5f * deviceWidth;
+    return static_cast<int> (std::ceil (edge));
+}
+
+void KelvoAudioProcessorEditor::drawMeterQuads (const MeterValues& v, const Areas* firstAreas, const Areas* secondAreas)
 {
     meterShader->use();
     glActiveTexture (GL_TEXTURE0);
@@ -57,46 +129,112 @@ void KelvoAudioProcessorEditor::drawMeters()
     const auto uniform = [program] (const char* name)
     { return glGetUniformLocation (program, name); };
 
-    const float morph = ballistics.morph;
     glUniform1i (uniform ("kelvotex"), 0);
-    glUniform1f (uniform ("banner"), bannerFraction.load());
-    glUniform1f (uniform ("rotation"), (singleSwing - leftSwingReduction * morph) * (ballistics.needle[0].load() - 0.5f));
-    glUniform1f (uniform ("peak"), ballistics.lamp[0].load());
+    glUniform1f (uniform ("banner"), v.banner);
+    glUniform1f (uniform ("rotation"), v.rotation[0]);
+    glUniform1f (uniform ("peak"), v.peak[0]);
     glUniform1f (uniform ("right"), 0.0f);
-    glUniform1f (uniform ("stereo"), morph);
-    glUniform1f (uniform ("stereoinv"), 2.0f - 1.0f / (0.5f * morph + 0.5f));
-    glUniform2f (uniform ("size"), cellWidth / static_cast<float> (meterTexture.getWidth()), cellHeight / static_cast<float> (meterTexture.getHeight()));
+    glUniform1f (uniform ("stereo"), v.morph);
+    glUniform1f (uniform ("stereoinv"), v.stereoinv);
+    glUniform2f (uniform ("size"),
+                 static_cast<float> (MeterNeedleFootprint::cellWidth) / static_cast<float> (meterTexture.getWidth()),
+                 static_cast<float> (MeterNeedleFootprint::cellHeight) / static_cast<float> (meterTexture.getHeight()));
 
     const brimwork::QuadAttribute aPos (program, "aPos");
 
     if (! aPos.isValid())
         return;
 
-    const bool twoMeters = static_cast<double> (morph) > secondMeterFrom;
-
-    if (twoMeters)
+    const auto drawWithin = [&aPos] (const Areas& areas)
     {
-        // The second meter's quad covers everything right of where the first
-        // meter ends (device x 1 - stereoinv) and is drawn over it: leave those
-        // pixels to it rather than shading them twice. Pixels whose centres lie
-        // left of the edge are the first quad's alone, so the picture is the same.
-        const auto scale = static_cast<float> (context.getRenderingScale());
-        const auto deviceWidth = static_cast<float> (ownerWidth.load()) * scale;
-        const auto deviceHeight = static_cast<float> (ownerHeight.load()) * scale;
-        const float stereoinv = 2.0f - 1.0f / (0.5f * morph + 0.5f);
-        const float edge = (2.0f - stereoinv) * 0.5f * deviceWidth;
         glEnable (GL_SCISSOR_TEST);
-        glScissor (0, 0, static_cast<GLsizei> (std::ceil (edge)), static_cast<GLsizei> (std::ceil (deviceHeight)));
-    }
 
-    aPos.draw();
+        for (const auto& area : areas)
+        {
+            glScissor (area.getX(), area.getY(), area.getWidth(), area.getHeight());
+            aPos.draw();
+        }
 
-    if (twoMeters)
-    {
         glDisable (GL_SCISSOR_TEST);
-        glUniform1f (uniform ("rotation"), (ballistics.needle[1].load() - 0.5f) * pairSwing);
-        glUniform1f (uniform ("peak"), ballistics.lamp[1].load());
-        glUniform1f (uniform ("right"), 1.0f);
+    };
+
+    if (firstAreas != nullptr)
+    {
+        drawWithin (*firstAreas);
+    }
+    else if (v.twoMeters)
+    {
+        const auto deviceHeight = static_cast<float> (ownerHeight.load()) * static_cast<float> (context.getRenderingScale());
+        glEnable (GL_SCISSOR_TEST);
+        glScissor (0, 0, firstMeterEnd (v), static_cast<GLsizei> (std::ceil (deviceHeight)));
+        aPos.draw();
+        glDisable (GL_SCISSOR_TEST);
+    }
+    else
+    {
         aPos.draw();
     }
+
+    if (v.twoMeters)
+    {
+        glUniform1f (uniform ("rotation"), v.rotation[1]);
+        glUniform1f (uniform ("peak"), v.peak[1]);
+        glUniform1f (uniform ("right"), 1.0f);
+
+        if (secondAreas != nullptr)
+            drawWithin (*secondAreas);
+        else
+            aPos.draw();
+    }
+}
+
+bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
+{
+    GLint viewport[4] = {};
+    glGetIntegerv (GL_VIEWPORT, viewport);
+    const int w = viewport[2], h = viewport[3];
+
+    if (! faceLayer.prepare (w, h))
+        return false;
+
+    const int end = v.twoMeters ? firstMeterEnd (v) : w;
+    FaceKey key;
+    key.width = w;
+    key.height = h;
+    key.firstMeterEnd = end;
+    key.banner = v.banner;
+    key.morph = v.twoMeters ? v.morph : 0.0f;
+    key.peak = { faceLamp (v.peak[0]), v.twoMeters ? faceLamp (v.peak[1]) : 0.0f };
+
+    if (! faceDrawn || ! (key == faceKey))
+    {
+        // The faces alone, drawn where the frame is and kept.
+        auto faces = v;
+        faces.rotation = { needleOffTheFace, needleOffTheFace };
+        drawMeterQuads (faces, nullptr, nullptr);
+        faceLayer.store (w, h);
+        faceKey = key;
+        faceDrawn = true;
+    }
+    else
+    {
+        faceLayer.restore (w, h);
+    }
+
+    const juce::Rectangle<int> surface (0, 0, w, h);
+    using Placement = MeterNeedleFootprint::Placement;
+    needleFootprint.cover (Placement::forMeter (false, v.morph, v.stereoinv, v.banner, v.rotation[0], w, h),
+                           surface.withRight (std::min (end, w)),
+                           needleAreas[0]);
+
+    if (v.twoMeters)
+    {
+        needleFootprint.cover (Placement::forMeter (true, v.morph, v.stereoinv, v.banner, v.rotation[1], w, h),
+                               surface,
+                               needleAreas[1]);
+        needleAreas[1].push_back (surface.getIntersection ({ end - meterSeamColumns, 0, 2 * meterSeamColumns, h }));
+    }
+
+    drawMeterQuads (v, &needleAreas[0], &needleAreas[1]);
+    return true;
 }

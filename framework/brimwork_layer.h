@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_opengl/juce_opengl.h>
+
+/** A copy of the window's pixels kept between frames: what changes rarely is
+    drawn into the window once and stored, and restored at the start of the
+    frames after instead of drawn again. The pixels are drawn where the frame
+    is (into the window itself), so the driver rasterises them exactly as it
+    would every frame; storing and restoring are 1:1 copies in a colour
+    buffer of the window's own format.
+
+    Render thread, with the window's context active: created through
+    brimwork_gui::addLayer at context creation and released with the context.
+*/
+class brimwork_layer
+{
+public:
+    brimwork_layer() = default;
+
+    /** Names the GL objects; storage comes with the first prepare(). */
+    void create();
+    /** Frees the GL objects. */
+    void release();
+
+    /** Makes room for a width x height surface, keeping what was stored when
+        the room is already there (the buffer only grows). False when the
+        driver cannot give a complete framebuffer: draw every frame then. */
+    bool prepare (int width, int height);
+
+    /** Copies the window's width x height pixels from its lower left corner
+        into the layer. */
+    void store (int width, int height) const;
+    /** Copies them back onto the window. */
+    void restore (int width, int height) const;
+
+private:
+    void copy (GLuint from, GLuint to, int width, int height) const;
+
+    GLuint frameBuffer = 0, colourBuffer = 0;
+    int capacityWidth = 0, capacityHeight = 0;
+    bool complete = false;
+    /** The framebuffer the window draws into, as bound when storage was made. */
+    GLuint windowFrameBuffer = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (brimwork_layer)
+};
