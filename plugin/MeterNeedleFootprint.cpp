@@ -21,13 +21,14 @@ constexpr float singleUpTo = 0.001f;
 // texel of its centre (bilinear filtering); one more texel allows for the
 // rounding of texture coordinates.
 constexpr float reachBefore = 1.0f, reachAfter = 2.0f;
-// Grid of the footprint in needle coordinates: cells of 1/60 (8 atlas
+// Grid of the footprint in needle coordinates: cells of 1/120 (4 atlas
 // pixels) over -0.05 .. 1.05, which holds the shadow's shifted square.
-constexpr int gridPerUnit = 60, gridCells = 66;
+constexpr int gridPerUnit = 120, gridCells = 132;
 constexpr float gridLow = -0.05f;
 // Screen rectangles grow by this many device pixels on each side, for the
-// rounding of interpolated coordinates and the rasteriser's pixel centres.
-constexpr float screenMargin = 2.0f;
+// rasteriser's pixel centres and the rounding of interpolated coordinates
+// (the footprint itself already reaches a texel further than filtering).
+constexpr float screenMargin = 1.0f;
 // Spans of a band closer than this (device pixels) are drawn as one.
 constexpr int joinGap = 8;
 

@@ -57,7 +57,7 @@ public:
     void cover (const Placement& placement, juce::Rectangle<int> clip, std::vector<juce::Rectangle<int>>& out);
 
     /** Band height in device pixels (at least; taller surfaces get taller bands). */
-    static constexpr int bandHeight = 16;
+    static constexpr int bandHeight = 8;
     /** Bands and separate spans per band kept at most. */
     static constexpr int maximumBands = 256, spansPerBand = 3;
     static constexpr int maximumRectangles = maximumBands * spansPerBand;
