@@ -89,6 +89,19 @@ MeterNeedleFootprint MeterNeedleFootprint::fromAtlas (const juce::Image& atlas)
     std::vector<std::array<bool, gridCells>> active (gridCells);
     const juce::Image::BitmapData pixels (atlas, juce::Image::BitmapData::readOnly);
 
+    // Black in the picture's own layout: every byte of a pixel is zero but
+    // an ARGB pixel's alpha.
+    const int stride = pixels.pixelStride;
+    const int alpha = pixels.pixelFormat == juce::Image::ARGB ? static_cast<int> (juce::PixelARGB::indexA) : -1;
+    const auto isBlack = [stride, alpha] (const juce::uint8* pixel)
+    {
+        for (int k = 0; k < stride; ++k)
+            if (k != alpha && pixel[k] != 0)
+                return false;
+
+        return true;
+    };
+
     // Marks the cells of needle-coordinate box x0..x1, y0..y1 inside the
     // square the fragment stage reads, moved by (dx, dy).
     const auto mark = [&] (float x0, float x1, float y0, float y1, float dx, float dy)
@@ -115,9 +128,7 @@ MeterNeedleFootprint MeterNeedleFootprint::fromAtlas (const juce::Image& atlas)
         for (int y = first; y < last; ++y)
             for (int x = left; x < right; ++x)
             {
-                const auto colour = pixels.getPixelColour (x, y);
-
-                if (colour.getRed() == 0 && colour.getGreen() == 0 && colour.getBlue() == 0)
+                if (isBlack (pixels.getPixelPointer (x, y)))
                     continue;
 
                 const auto tx = static_cast<float> (x - column), ty = static_cast<float> (y - top);
