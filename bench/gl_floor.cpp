@@ -124,6 +124,14 @@ private:
         const auto start = juce::Time::getHighResolutionTicks();
         const auto scale = (float) context.getRenderingScale();
         glViewport (0, 0, juce::roundToInt (scale * (float) (faceWidth * faces)), juce::roundToInt (scale * (float) windowHeight));
+        // Cleared first (a memset's worth on llvmpipe) so that a quad that
+        // fails to draw shows as a black window, not as the last frame.
+        glClear (GL_COLOR_BUFFER_BIT);
+        // JUCE binds a vertex array of its own around each frame.
+        shader->use();
+        glBindVertexArray (vertexArray);
+        glActiveTexture (GL_TEXTURE0);
+        glBindTexture (GL_TEXTURE_2D, texture);
         glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
 
         if (framesWanted > 0)
