@@ -20,7 +20,7 @@
 # atlas's size; with --software the same window paints a juce::Image instead.
 # Usage: bench/benchmarks.sh [build folder]   (build first: tools/build.sh)
 # Quick try: KELVO_BENCH_CPU_SECONDS=4 KELVO_BENCH_RUNS=1 bash bench/benchmarks.sh
-# Needs xvfb-run, openbox, jackd2, sndfile-tools, x11-utils, util-linux (setsid).
+# Needs xvfb-run, openbox, jackd2, sndfile-tools, x11-utils, xdotool, util-linux (setsid).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LC_ALL=C # a decimal point in $EPOCHREALTIME and every number
@@ -131,6 +131,7 @@ window_size() {
     xwininfo -root -tree 2>/dev/null | awk -v t="\"$1\": (" 'index($0, t) { for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+x[0-9]+\+/) { split($i, s, "+"); print s[1]; exit } }'
 }
 window_shown() { [ -n "$(window_size "$1")" ]; }
+window_id() { xwininfo -root -tree 2>/dev/null | awk -v t="\"$1\": (" 'index($0, t) { print $1; exit }'; }
 
 ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 status_kib() { awk -v f="$2:" '$1 == f { print $2 }' "/proc/$1/status"; }
@@ -167,8 +168,13 @@ steady() {
     shift 2
     launch "$1" "$work/cache-steady" "$2" "${@:3}"
     wait_for 600 window_shown "$title"
+    if [ -n "${resize_to:-}" ]; then
+        sleep 1
+        xdotool windowsize "$(window_id "$title")" "${resize_to%x*}" "${resize_to#*x}"
+    fi
     sleep 2
-    echo "window_$key $(window_size "$title")"
+    shown_size=$(window_size "$title")
+    echo "window_$key $shown_size"
     cpu "cpu_$key" "$pid"
     memory "memory_$key" "$pid"
 }
@@ -184,6 +190,11 @@ done
 # -- Kelvo at rest without a JACK server (nothing to connect to), mono
 JACK_DEFAULT_SERVER=kelvo-bench-none JACK_NO_START_SERVER=1 steady kelvo_mono_nojack Kelvo nojack "$work/mono.settings" "$app"
 stop_processes "$pid" >/dev/null
+# Kelvo started in stereo from a saved state opens at its minimum height (603
+# x 200 inside the wrapper's frame); the stereo runs resize its window to the
+# mono window's frame around the stereo meter (1010 x 321), which the window's
+# aspect constraint bends to 1011 x 302.
+stereo_window="$((${shown_size%x*} + 505))x${shown_size#*x}" # 505: the mono meter's width
 
 start_jack_server kelvo-bench "$work/jackd.log" >&2 || exit 1
 
@@ -204,7 +215,9 @@ for width in mono stereo; do
     steady "gl_$width" "Kelvo floor" gl "" "$floor" "${flag[@]}"
     stop_processes "$pid" >/dev/null
 
-    steady "kelvo_${width}_rest" Kelvo "kelvo-$width" "$work/$width.settings" "$app"
+    resize_to=""
+    [ "$width" = stereo ] && resize_to=$stereo_window
+    resize_to=$resize_to steady "kelvo_${width}_rest" Kelvo "kelvo-$width" "$work/$width.settings" "$app"
     sndfile-jackplay -l 0 "$work/sine.wav" >/dev/null 2>&1 & # its JACK client is named jackplay
     play=$!
     wait_for 100 jack_port_listed '^jackplay:out_2$'
@@ -293,7 +306,7 @@ for width in ("mono", "stereo"):
     for state, what in (("rest", "at rest (silence)"), ("sine", "sine at 0 VU")):
         k = get("cpu_kelvo_%s_%s" % (width, state))
         row("CPU, %s, %s" % (width, what), fmt(k, "%.1f %% of a core"), fmt(gl, "%.1f %%"), ratio(k, gl), fmt(sw, "%.1f %%"),
-            "%s s at 30 frames/s; windows: Kelvo %s, floor %s" % (seconds, shape("window_kelvo_%s_rest" % width), shape("window_gl_" + width)))
+            "%s s at 30 frames/s; windows: Kelvo %s (with the wrapper's title bar), floor %s" % (seconds, shape("window_kelvo_%s_rest" % width), shape("window_gl_" + width)))
 k, gl = get("cpu_kelvo_mono_nojack"), get("cpu_gl_mono")
 row("CPU, mono, at rest, no JACK server", fmt(k, "%.1f %% of a core"), fmt(gl, "%.1f %%"), ratio(k, gl),
     fmt(get("cpu_software_mono"), "%.1f %%"), "no audio device open")
