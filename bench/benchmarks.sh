@@ -169,8 +169,15 @@ steady() {
     launch "$1" "$work/cache-steady" "$2" "${@:3}"
     wait_for 600 window_shown "$title"
     if [ -n "${resize_to:-}" ]; then
-        sleep 1
-        xdotool windowsize "$(window_id "$title")" "${resize_to%x*}" "${resize_to#*x}"
+        # For its first ticks the window puts its own size back: again until
+        # the new size holds, at most 10 times.
+        local opened
+        opened=$(window_size "$title")
+        for _ in $(seq 1 10); do
+            xdotool windowsize "$(window_id "$title")" "${resize_to%x*}" "${resize_to#*x}"
+            sleep 1
+            [ "$(window_size "$title")" = "$opened" ] || break
+        done
     fi
     sleep 2
     shown_size=$(window_size "$title")
