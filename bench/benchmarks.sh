@@ -169,14 +169,21 @@ steady() {
     launch "$1" "$work/cache-steady" "$2" "${@:3}"
     wait_for 600 window_shown "$title"
     if [ -n "${resize_to:-}" ]; then
-        # For its first ticks the window puts its own size back: again until
-        # the new size holds, at most 10 times.
-        local opened
-        opened=$(window_size "$title")
+        # The window changes its own size once after it opens and puts its
+        # size back for its first ticks: resized once its size has held for
+        # a second, again until a new size holds, at most 10 times.
+        local opened now
+        for _ in $(seq 1 10); do
+            opened=$(window_size "$title")
+            sleep 1
+            [ "$(window_size "$title")" = "$opened" ] && break
+        done
         for _ in $(seq 1 10); do
             xdotool windowsize "$(window_id "$title")" "${resize_to%x*}" "${resize_to#*x}"
             sleep 1
-            [ "$(window_size "$title")" = "$opened" ] || break
+            now=$(window_size "$title")
+            sleep 1
+            [ "$now" != "$opened" ] && [ "$(window_size "$title")" = "$now" ] && break
         done
     fi
     sleep 2
