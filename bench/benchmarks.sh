@@ -43,9 +43,14 @@ work=$(mktemp -d)
 session=""
 cleanup() {
     if [ -n "$session" ]; then
-        kill -TERM -- "-$session" 2>/dev/null || true
+        # Everything but xvfb-run itself, which then stops its X server and
+        # removes its own temporary folder (killed, it would leave that).
+        local pid
+        for pid in $(ps -o pid= --sid "$session"); do
+            [ "$pid" = "$session" ] || kill -TERM "$pid" 2>/dev/null || true
+        done
         for _ in $(seq 1 50); do
-            kill -0 -- "-$session" 2>/dev/null || break
+            kill -0 "$session" 2>/dev/null || break
             sleep 0.1
         done
         kill -KILL -- "-$session" 2>/dev/null || true
@@ -170,8 +175,9 @@ steady() {
     wait_for 600 window_shown "$title"
     if [ -n "${resize_to:-}" ]; then
         # The window changes its own size once after it opens and puts its
-        # size back for its first ticks: resized once its size has held for
-        # a second, again until a new size holds, at most 10 times.
+        # size back for its first ticks, and its aspect constraint bends a
+        # size: resized once its size has held for a second, again until it
+        # holds a width within 2 pixels of the one asked, at most 10 times.
         local opened now
         for _ in $(seq 1 10); do
             opened=$(window_size "$title")
@@ -183,7 +189,8 @@ steady() {
             sleep 1
             now=$(window_size "$title")
             sleep 1
-            [ "$now" != "$opened" ] && [ "$(window_size "$title")" = "$now" ] && break
+            [ "$(window_size "$title")" = "$now" ] && [ $((${now%x*} - ${resize_to%x*})) -ge -2 ] &&
+                [ $((${now%x*} - ${resize_to%x*})) -le 2 ] && break
         done
     fi
     sleep 2
