@@ -44,7 +44,9 @@ void main() { colour = texture (atlas, uv); })";
 class Floor : public juce::Component, private juce::OpenGLRenderer, private juce::Timer
 {
 public:
-    Floor (int faceCount, bool openGL, int framesToTime) : faces (faceCount), framesWanted (framesToTime)
+    Floor (int faceCount, bool openGL, int framesToTime)
+        : faces (faceCount)
+        , framesWanted (framesToTime)
     {
         setSize (faceWidth * faces, windowHeight);
         setOpaque (true);
@@ -142,7 +144,8 @@ private:
             {
                 times.push_back (ms);
                 if ((int) times.size() == framesWanted)
-                    juce::MessageManager::callAsync ([this] { report(); });
+                    juce::MessageManager::callAsync ([this]
+                                                     { report(); });
             }
         }
     }
@@ -163,7 +166,11 @@ private:
         for (auto t : times)
             sum += t;
         std::printf ("floor %4d x %3d  frames %4zu  mean %6.2f ms  median %6.2f ms\n",
-                     getWidth(), getHeight(), times.size(), sum / (double) times.size(), times[times.size() / 2]);
+                     getWidth(),
+                     getHeight(),
+                     times.size(),
+                     sum / (double) times.size(),
+                     times[times.size() / 2]);
         std::fflush (stdout);
         juce::MessageManager::getInstance()->stopDispatchLoop();
     }
@@ -181,7 +188,8 @@ private:
 int main (int argc, char** argv)
 {
     const std::vector<std::string> args (argv + 1, argv + argc);
-    const auto has = [&] (const char* flag) { return std::find (args.begin(), args.end(), flag) != args.end(); };
+    const auto has = [&] (const char* flag)
+    { return std::find (args.begin(), args.end(), flag) != args.end(); };
     const auto frames = std::find (args.begin(), args.end(), "--frames");
     const int framesToTime = frames != args.end() && frames + 1 != args.end() ? std::max (1, std::atoi (frames[1].c_str())) : 0;
 
