@@ -1,6 +1,7 @@
 // Render-thread time of one meter-window frame, mono (505 x 321) and stereo
 // (1011 x 321), with glFinish so that the software rasteriser's work counts.
-// Needs a display; bench/meter-window.sh runs it under Xvfb.
+// Needs a display; bench/benchmarks.sh runs it under Xvfb beside the floor
+// program's own frame timing (kelvo_gl_floor --frames).
 
 #include "KelvoAudioProcessorEditor.h"
 #include "MessagePump.h"
