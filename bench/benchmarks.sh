@@ -224,6 +224,10 @@ for run in $(seq 1 "$runs"); do
     for cache in empty warm; do
         first_frame "cold_kelvo_$cache" "cold-kelvo" "$work/cache-kelvo-$run" "$work/mono.settings" "$app"
         first_frame "cold_floor_$cache" "cold-floor" "$work/cache-floor-$run" "" "$floor"
+        # The same without an audio device: the window's own start, apart
+        # from the wrapper opening the device before it.
+        JACK_DEFAULT_SERVER=kelvo-bench-none JACK_NO_START_SERVER=1 \
+            first_frame "cold_kelvonojack_$cache" "cold-kelvo-nojack" "$work/cache-kelvonojack-$run" "$work/mono.settings" "$app"
     done
     [ -n "$(ls -A "$work/cache-kelvo-$run")" ] || echo "note Mesa wrote nothing to the shader cache folder"
 done
@@ -344,6 +348,9 @@ for cache, what in (("empty", "empty Mesa shader cache"), ("warm", "warm Mesa sh
     row("cold start to first frame, " + cache + " cache", show(k), show(f), ratio(k and k[0], f and f[0]), "",
         "exec to the first glXSwapBuffers, %s; %d runs each, Kelvo and floor in turn; private home, fresh settings;"
         " Kelvo opens the JACK server" % (what, runs))
+    k = cold("cold_kelvonojack_" + cache)
+    row("cold start to first frame, " + cache + " cache, no JACK server", show(k), show(f), ratio(k and k[0], f and f[0]), "",
+        "as above, with no audio device to open")
 
 
 def mib(key, index):
