@@ -15,11 +15,11 @@
 ; /S installs (and Uninstall.exe /S removes) without asking anything.
 ; The user's own settings (%APPDATA%\Kelvo) are left alone by the uninstaller.
 
-Unicode true
+; A 64-bit installer, like the product: it also runs under a 64-bit-only Wine.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !include "MUI2.nsh"
-!include "x64.nsh"
 !include "FileFunc.nsh"
 
 !define COMPANY "Brimwork"
@@ -55,10 +55,6 @@ VIAddVersionKey "LegalCopyright" "${COMPANY}"
 !insertmacro MUI_LANGUAGE "English"
 
 Function .onInit
-    ${IfNot} ${RunningX64}
-        MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} needs a 64-bit Windows." /SD IDOK
-        Abort
-    ${EndIf}
     SetRegView 64
     SetShellVarContext all
 FunctionEnd

@@ -42,7 +42,7 @@ fi
 exe=$out/kelvo/Kelvo_artefacts/Release/Standalone/Kelvo.exe
 vst3_dll=$out/kelvo/Kelvo_artefacts/Release/VST3/Kelvo.vst3/Contents/x86_64-win/Kelvo.vst3
 probe=$out/kelvo/kelvo_settings_probe.exe
-host=$out/kelvo/kelvo_vst3_host.exe
+host=$out/kelvo/kelvo_vst3_host_artefacts/Release/kelvo_vst3_host.exe
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/kelvo/CMakeCache.txt")
 installer=$out/release/Kelvo-$version-Setup.exe
 for f in "$exe" "$vst3_dll" "$probe" "$host" "$installer"; do
@@ -265,6 +265,8 @@ check "still running after 3 s" alive_for 3
 check "meter face drawn by OpenGL" meter_face_drawn
 check "ten Stereo toggles by real clicks, each at its size, frames going on" toggles_without_a_hang
 check "closes cleanly when its window is closed" closes_cleanly
+stop_processes "$app_pid" # still there only when it did not close
+app_pid=""
 check "JUCE's standalone settings in %APPDATA%\\Kelvo\\Kelvo.settings" test -s "$theirs"
 
 # The meter window stores its scale when it opens.
@@ -290,7 +292,7 @@ has_icon() { # binary
     [[ " $sizes" == *" 256x256 "* ]]
 }
 has_version_resource() { # binary
-    wrestool -x -t 16 "$1" >"$work/version.res" 2>/dev/null && [ -s "$work/version.res" ] || { echo "  no version resource"; return 1; }
+    wrestool -x -R -t 16 "$1" >"$work/version.res" 2>/dev/null && [ -s "$work/version.res" ] || { echo "  no version resource"; return 1; }
     strings -el "$work/version.res" | paste -sd ' ' >"$work/version.txt"
     echo "  $(cat "$work/version.txt")"
     grep -q "CompanyName Brimwork" "$work/version.txt" && grep -q "ProductName Kelvo" "$work/version.txt" \
@@ -371,6 +373,7 @@ host_passes() {
     # plug-in or the host (Wine's own messages are off: WINEDEBUG=-all).
     [ ! -s "$work/host.err" ] || { echo "  stderr:"; sed 's/^/  /' "$work/host.err"; return 1; }
 }
+: >"$work/host.out"
 wine "$host" --editor-flag "$(winepath -w "$editor_flag")" >"$work/host.out" 2>"$work/host.err" &
 host_pid=$!
 check "VST3 host: the installed plug-in's editor draws the face" editor_face_drawn
