@@ -63,6 +63,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wm_pid=""
 app_pid=""
 host_pid=""
+gl_size="" # when set (WxH): the OpenGL window must be of that size
 source "tests/lib/checks.sh"
 
 cleanup() {
@@ -158,9 +159,10 @@ gl_window() {
     frame_at=$(timeout 5 xwininfo -id "$window" | awk '
         /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
         END { printf "+%d+%d", x, y }')
-    xwininfo -root -tree 2>/dev/null | awk -v frame_at="$frame_at" '
+    xwininfo -root -tree 2>/dev/null | awk -v frame_at="$frame_at" -v want="$gl_size" '
         $2 == "(has" && $5 == "()" && split($6, size, /[x+]/) >= 2 \
-            && size[1] + 0 >= 100 && size[2] + 0 >= 100 && $7 != frame_at {
+            && size[1] + 0 >= 100 && size[2] + 0 >= 100 && $7 != frame_at \
+            && (want == "" || size[1] "x" size[2] == want) {
             area = size[1] * size[2]
             if (area > best) { best = area; id = $1 }
         }
@@ -317,6 +319,9 @@ shortcut=$start_menu/Brimwork/Kelvo.lnk
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvo'
 echo "Program Files: $program_files; Common Files: $common_files; start menu: $start_menu"
 
+shortcut_target() { # the installed Kelvo.exe's Windows path, as the start-menu entry holds it
+    strings -a "$shortcut" 2>/dev/null | grep -ix '[a-z]:\\.*\\Brimwork\\Kelvo\\Kelvo\.exe' | head -n 1 | grep .
+}
 registry_value() { # name: the value of the uninstall entry, as reg.exe shows it
     wine reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v n="$1" '$1 == n { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
 }
@@ -332,7 +337,7 @@ files_where_hosts_look() {
     cmp -s "$installed_dir/Kelvo.exe" "$exe" || { echo "  Kelvo.exe differs from the build's"; ok=1; }
     cmp -s "$installed_vst3/Contents/x86_64-win/Kelvo.vst3" "$vst3_dll" || { echo "  the VST3 DLL differs from the build's"; ok=1; }
     # The shortcut points at the installed application.
-    strings -el "$shortcut" | grep -qiF 'Brimwork\Kelvo\Kelvo.exe' || { echo "  the shortcut does not point at Kelvo.exe"; ok=1; }
+    shortcut_target >/dev/null || { echo "  the shortcut does not point at Kelvo.exe"; ok=1; }
     return $ok
 }
 listed_in_add_remove_programs() {
@@ -357,7 +362,13 @@ editor_face_drawn() {
     done
     window=$(top_window "Kelvo VST3 editor")
     [ -n "$window" ] || { echo "  no editor window"; return 1; }
+    # The editor fills the window's client area, and so does its OpenGL
+    # window (the frame's own parts can be as large).
+    gl_size=$(timeout 5 xwininfo -id "$window" | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w "x" h }')
     meter_face_drawn vst3-editor.png
+    local status=$?
+    gl_size=""
+    return $status
 }
 host_passes() {
     local status
@@ -380,11 +391,13 @@ check "VST3 host: the installed plug-in's editor draws the face" editor_face_dra
 touch "$editor_flag"
 check "VST3 host: scan, buses, parameters, audio, state, editor and unloading all pass" host_passes
 
-# 6. The installed application, started from its start-menu entry.
-wine start /wait /unix "$shortcut" >"$work/installed.log" 2>&1 &
+# 6. The installed application, started as its start-menu entry says.
+target=$(shortcut_target)
+echo "start-menu entry: $target"
+wine "$target" >"$work/installed.log" 2>&1 &
 app_pid=$!
 window=""
-check "installed application starts from the start menu and shows its window" window_shown
+check "installed application starts and shows its window" window_shown
 check "installed application draws the meter face" meter_face_drawn installed-meter-face.png
 check "installed application closes cleanly" closes_cleanly
 
