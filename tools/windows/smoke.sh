@@ -35,8 +35,10 @@ out=${KELVO_WINDOWS_BUILD_DIR:-$source_dir/build-windows}
 if [ -z "${KELVO_SMOKE_DISPLAY:-}" ]; then
     source tools/windows/packages.sh
     kelvo_install_packages wine wine64 xvfb xauth openbox x11-utils imagemagick wmctrl xdotool icoutils binutils-mingw-w64-x86-64 || exit 1
-    # A private display, whatever display the caller has.
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" env KELVO_SMOKE_DISPLAY=1 bash "$0" "$@"
+    # A private display, whatever display the caller has; wide enough that the
+    # stereo window (1018 wide with its frame) fits wherever the mono one
+    # opened (on a 1280-wide screen it was cut at the right edge: 940 to 1012).
+    exec xvfb-run -a -s "-screen 0 2560x1440x24" env KELVO_SMOKE_DISPLAY=1 bash "$0" "$@"
 fi
 
 exe=$out/kelvo/Kelvo_artefacts/Release/Standalone/Kelvo.exe

@@ -283,6 +283,9 @@ int run (const juce::StringArray& args)
     if (! check (plugin != nullptr, "the plug-in loads", error))
         return 1;
 
+    // So that the unload check at the end cannot pass by a wrong name.
+    check (GetModuleHandleW (moduleName) != nullptr, "the plug-in's DLL is loaded as Kelvo.vst3");
+
     check (plugin->getBusCount (true) == 1 && plugin->getBusCount (false) == 1 && plugin->getMainBusNumInputChannels() == 2
                && plugin->getMainBusNumOutputChannels() == 2,
            "one stereo input bus and one stereo output bus",
