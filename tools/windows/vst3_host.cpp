@@ -166,9 +166,7 @@ bool audioPassesThrough (juce::AudioPluginInstance& plugin)
             }
     }
 
-    return check (largestDifference == 0.0f && peak > 0.4f, "a stereo sine passes through unchanged",
-                  juce::String (blocks) + " blocks of " + juce::String (blockSize) + ", largest difference " + juce::String (largestDifference)
-                      + ", output peak " + juce::String (peak, 3));
+    return check (largestDifference == 0.0f && peak > 0.4f, "a stereo sine passes through unchanged", juce::String (blocks) + " blocks of " + juce::String (blockSize) + ", largest difference " + juce::String (largestDifference) + ", output peak " + juce::String (peak, 3));
 }
 
 /** One block of silence: how a parameter change set by the host reaches the
@@ -262,7 +260,8 @@ int run (const juce::StringArray& args)
             found.add (file);
 
     if (! check (found.size() == 1 && found[0].endsWith (juce::String ("Kelvo.vst3\\Contents\\x86_64-win\\") + pluginFile),
-                 "the scan finds one Kelvo.vst3 bundle", folders.toString() + ": " + found.joinIntoString (", ")))
+                 "the scan finds one Kelvo.vst3 bundle",
+                 folders.toString() + ": " + found.joinIntoString (", ")))
         return 1;
 
     juce::OwnedArray<juce::PluginDescription> types;
@@ -274,7 +273,8 @@ int run (const juce::StringArray& args)
     const auto& d = *types[0];
     check (d.name == "Kelvo" && d.manufacturerName == "Brimwork" && d.version == "1.0.0" && ! d.isInstrument
                && d.category.contains ("Analyzer"),
-           "its description", d.name + " by " + d.manufacturerName + " " + d.version + ", " + d.category);
+           "its description",
+           d.name + " by " + d.manufacturerName + " " + d.version + ", " + d.category);
 
     // 2. An instance, its buses and parameters, and audio through it.
     juce::String error;
@@ -310,7 +310,8 @@ int run (const juce::StringArray& args)
         stereo->setValue (1.0f);
         processSilence (*plugin);
         check (nominal->getCurrentValueAsText() == "-12db" && stereo->getCurrentValueAsText() == "stereo",
-               "parameters set by the host", nominal->getCurrentValueAsText() + ", " + stereo->getCurrentValueAsText());
+               "parameters set by the host",
+               nominal->getCurrentValueAsText() + ", " + stereo->getCurrentValueAsText());
         plugin->getStateInformation (state);
     }
 
