@@ -6,7 +6,9 @@
 #  2. the artwork regenerated and compared with the committed pictures;
 #  3. the test suite again under AddressSanitizer + UndefinedBehaviorSanitizer,
 #     once more under ThreadSanitizer, and the fuzz targets
-#     (tools/sanitize.sh asan tsan fuzz).
+#     (tools/sanitize.sh asan tsan fuzz);
+#  4. the Windows cross build (standalone, VST3, installer) and its smoke test
+#     under Wine (tools/windows/build.sh, tools/windows/smoke.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,3 +30,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
 
 bash tools/make-artwork.sh --check
 bash tools/sanitize.sh asan tsan fuzz
+
+bash tools/windows/build.sh
+bash tools/windows/smoke.sh

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Cross-builds the Kelvo standalone application for Windows x86-64 on Debian 12
-# with MinGW-w64 (posix threads) and Debian's JUCE 7.0.5, into one
-# self-contained Kelvo.exe that imports only Windows' own DLLs.
+# Cross-builds Kelvo for Windows x86-64 on Debian 12 with MinGW-w64 (posix
+# threads) and Debian's JUCE 7.0.5: the standalone application Kelvo.exe and
+# the VST3 bundle Kelvo.vst3, both self-contained (they import only Windows'
+# own DLLs), and the NSIS installer that installs both.
 #
 #   bash tools/windows/build.sh
 #
 # Installs the Debian packages it needs (root or sudo), fetches Debian's own
 # libpng and libjpeg-turbo sources through a private deb-src list (the system's
 # apt sources are not touched), cross-builds them static once, then builds the
-# standalone with the project's CMake and cmake/mingw-w64-x86_64.cmake.
-# Output folder: build-windows/ (or $KELVO_WINDOWS_BUILD_DIR); the .exe lands in
-# build-windows/kelvo/Kelvo_artefacts/Release/Standalone/Kelvo.exe.
+# product with the project's CMake and cmake/mingw-w64-x86_64.cmake, and the
+# installer with makensis (tools/windows/installer.nsi).
+# Output folder: build-windows/ (or $KELVO_WINDOWS_BUILD_DIR); what is shipped
+# is gathered in build-windows/release/: Kelvo-VERSION-Setup.exe, Kelvo.exe and
+# Kelvo.vst3/ (listed with their sizes at the end).
 # KELVO_JOBS sets the parallel jobs (default 2, the cores of our machines).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -30,7 +33,7 @@ sysroot=/usr/x86_64-w64-mingw32                     # Debian's MinGW-w64 sysroot
 kelvo_install_packages \
     cmake ninja-build ccache dpkg-dev xz-utils \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-    mingw-w64-x86-64-dev libz-mingw-w64-dev juce-modules-source
+    mingw-w64-x86-64-dev libz-mingw-w64-dev juce-modules-source nsis
 
 # ccache: the same hits from any checkout folder.
 export CCACHE_BASEDIR=$source_dir
@@ -143,6 +146,26 @@ cmake -S "$source_dir" -B "$out/kelvo" -G Ninja \
     -DKELVO_BUILD_BENCHMARKS=OFF
 nice -n 10 cmake --build "$out/kelvo" -j "$jobs"
 
-exe=$out/kelvo/Kelvo_artefacts/Release/Standalone/Kelvo.exe
-echo "windows: $exe ($(stat -c %s "$exe") bytes), imports:"
-x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: /  /p'
+artefacts=$out/kelvo/Kelvo_artefacts/Release
+exe=$artefacts/Standalone/Kelvo.exe
+vst3=$artefacts/VST3/Kelvo.vst3
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/kelvo/CMakeCache.txt")
+for binary in "$exe" "$vst3/Contents/x86_64-win/Kelvo.vst3"; do
+    echo "windows: $binary imports:"
+    x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: /  /p'
+done
+
+# --- The installer and the release folder -----------------------------------------
+
+release=$out/release
+installer=$release/Kelvo-$version-Setup.exe
+rm -rf "$release" && mkdir -p "$release"
+makensis -V2 -DVERSION="$version" -DEXE="$exe" -DVST3="$vst3" -DICON="$vst3/Plugin.ico" \
+    -DOUTFILE="$installer" tools/windows/installer.nsi
+cp "$exe" "$release/"
+cp -r "$vst3" "$release/"
+
+echo "windows: release files in $release:"
+for f in "$installer" "$release/Kelvo.exe" "$release/Kelvo.vst3"; do
+    printf '  %-28s %10d bytes\n' "$(basename "$f")" "$(du -s -b "$f" | cut -f1)"
+done

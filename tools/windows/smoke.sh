@@ -7,13 +7,26 @@
 #   - Kelvo.exe starts, shows its meter window, draws the meter face with
 #     OpenGL 3.2, writes its window scale (UIScale) to KelvoMeter.settings, and
 #     closes cleanly when the window is closed, leaving JUCE's own
-#     Kelvo.settings beside ours.
+#     Kelvo.settings beside ours;
+#   - the .exe and the VST3 DLL import only DLLs that Windows has, and carry
+#     the icon and the version resource (Brimwork, Kelvo, the version);
+#   - the installer, run silently (/S), puts the application, the VST3 bundle,
+#     the start-menu entry and the Add/Remove Programs entry where Windows and
+#     the hosts look;
+#   - our VST3 host (kelvo_vst3_host.exe, JUCE's VST3 hosting) finds the
+#     installed plug-in in the standard VST3 folders and checks it as a host
+#     sees it: buses, parameters, pass-through audio, saved state, the editor
+#     (its face grabbed here), and unloading;
+#   - the installed application starts from its start-menu entry and draws
+#     the face;
+#   - the uninstaller, run silently, removes all of it.
 #
 #   bash tools/windows/smoke.sh
 #
-# Installs what it needs (Wine, Xvfb, openbox, ImageMagick, wmctrl; root or
-# sudo). Screenshots are kept in build-windows/smoke/: meter-face.png (Wine's
-# OpenGL window) and window.png (the whole screen).
+# Installs what it needs (Wine, Xvfb, openbox, ImageMagick, wmctrl, icoutils;
+# root or sudo). Screenshots are kept in build-windows/smoke/: meter-face.png
+# (Wine's OpenGL window), window.png (the whole screen), vst3-editor.png and
+# installed-meter-face.png.
 set -u
 cd "$(dirname "$0")/../.."
 source_dir=$PWD
@@ -21,14 +34,20 @@ out=${KELVO_WINDOWS_BUILD_DIR:-$source_dir/build-windows}
 
 if [ -z "${KELVO_SMOKE_DISPLAY:-}" ]; then
     source tools/windows/packages.sh
-    kelvo_install_packages wine wine64 xvfb xauth openbox x11-utils imagemagick wmctrl xdotool || exit 1
-    # A private display, whatever display the caller has.
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" env KELVO_SMOKE_DISPLAY=1 bash "$0" "$@"
+    kelvo_install_packages wine wine64 xvfb xauth openbox x11-utils imagemagick wmctrl xdotool icoutils binutils-mingw-w64-x86-64 || exit 1
+    # A private display, whatever display the caller has; wide enough that the
+    # stereo window (1018 wide with its frame) fits wherever the mono one
+    # opened (on a 1280-wide screen it was cut at the right edge: 940 to 1012).
+    exec xvfb-run -a -s "-screen 0 2560x1440x24" env KELVO_SMOKE_DISPLAY=1 bash "$0" "$@"
 fi
 
 exe=$out/kelvo/Kelvo_artefacts/Release/Standalone/Kelvo.exe
+vst3_dll=$out/kelvo/Kelvo_artefacts/Release/VST3/Kelvo.vst3/Contents/x86_64-win/Kelvo.vst3
 probe=$out/kelvo/kelvo_settings_probe.exe
-for f in "$exe" "$probe"; do
+host=$out/kelvo/kelvo_vst3_host_artefacts/Release/kelvo_vst3_host.exe
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/kelvo/CMakeCache.txt")
+installer=$out/release/Kelvo-$version-Setup.exe
+for f in "$exe" "$vst3_dll" "$probe" "$host" "$installer"; do
     [ -f "$f" ] || { echo "missing $f: run tools/windows/build.sh first"; exit 1; }
 done
 
@@ -38,15 +57,19 @@ mkdir -p "$shots"
 export WINEPREFIX=$work/prefix
 export WINEARCH=win64
 export WINEDEBUG=-all
-# No Wine Mono / Gecko installer dialogs: nothing here uses .NET or HTML.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Wine Mono / Gecko installer dialogs: nothing here uses .NET or HTML. No
+# winemenubuilder: it would copy the installer's start-menu entry into the
+# Linux desktop's menus, outside the private prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 wm_pid=""
 app_pid=""
+host_pid=""
+gl_size="" # when set (WxH): the OpenGL window must be of that size
 source "tests/lib/checks.sh"
 
 cleanup() {
-    stop_processes "$app_pid"
+    stop_processes "$app_pid" "$host_pid"
     wineserver -k 2>/dev/null
     stop_processes "$wm_pid"
     rm -rf "$work"
@@ -102,9 +125,12 @@ check "processor writes UIScale to %APPDATA%\\Kelvo\\KelvoMeter.settings" probe_
 rm -f "$ours" # from here on the file is the application's own doing
 
 # 2. The application.
-kelvo_window() { # prints the id of the top-level window titled "Kelvo"
-    xwininfo -root -tree 2>/dev/null | awk '$2 == "\"Kelvo\":" { print $1; exit }'
+top_window() { # title: prints the id of the top-level window with that title
+    xwininfo -root -tree 2>/dev/null | awk -v title="\"$1\":" '
+        { line = $0; sub(/^[[:space:]]*0x[0-9a-f]+ /, "", line) }
+        substr(line, 1, length(title)) == title { print $1; exit }'
 }
+kelvo_window() { top_window Kelvo; } # the application's meter window
 
 window_shown() {
     # The first start in a fresh prefix takes a few seconds more.
@@ -135,17 +161,18 @@ gl_window() {
     frame_at=$(timeout 5 xwininfo -id "$window" | awk '
         /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
         END { printf "+%d+%d", x, y }')
-    xwininfo -root -tree 2>/dev/null | awk -v frame_at="$frame_at" '
+    xwininfo -root -tree 2>/dev/null | awk -v frame_at="$frame_at" -v want="$gl_size" '
         $2 == "(has" && $5 == "()" && split($6, size, /[x+]/) >= 2 \
-            && size[1] + 0 >= 100 && size[2] + 0 >= 100 && $7 != frame_at {
+            && size[1] + 0 >= 100 && size[2] + 0 >= 100 && $7 != frame_at \
+            && (want == "" || size[1] "x" size[2] == want) {
             area = size[1] * size[2]
             if (area > best) { best = area; id = $1 }
         }
         END { if (id != "") print id }'
 }
 
-meter_face_drawn() {
-    local gl=""
+meter_face_drawn() { # [picture]: where to keep the grab (meter-face.png)
+    local picture=$shots/${1:-meter-face.png} gl=""
     for _ in $(seq 1 100); do
         gl=$(gl_window)
         [ -n "$gl" ] && break
@@ -153,15 +180,15 @@ meter_face_drawn() {
     done
     [ -n "$gl" ] || { echo "no OpenGL window found"; return 1; }
     sleep 2 # let the first frames settle
-    import -window root "$shots/window.png" 2>/dev/null # the whole screen, for reference
-    import -window "$gl" "$shots/meter-face.png" 2>/dev/null || return 1
+    [ -z "${1:-}" ] && import -window root "$shots/window.png" 2>/dev/null # the whole screen, for reference
+    import -window "$gl" "$picture" 2>/dev/null || return 1
     # The middle of the face (half its width, 45 % of its height from 15 %
     # down: the upper scale and the "VU"), averaged.
     local w h values
-    w=$(identify -format %w "$shots/meter-face.png") h=$(identify -format %h "$shots/meter-face.png")
-    values=$(convert "$shots/meter-face.png" -crop "$((w / 2))x$((h * 45 / 100))+$((w / 4))+$((h * 15 / 100))" +repage \
+    w=$(identify -format %w "$picture") h=$(identify -format %h "$picture")
+    values=$(convert "$picture" -crop "$((w / 2))x$((h * 45 / 100))+$((w / 4))+$((h * 15 / 100))" +repage \
         -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b] %[fx:standard_deviation]' info:) || return 1
-    echo "OpenGL window $gl (${w}x$h): middle of the face r g b spread = $values ($shots/meter-face.png)"
+    echo "OpenGL window $gl (${w}x$h): middle of the face r g b spread = $values ($picture)"
     # The face's paper is a light cream (measured 0.91 0.86 0.74 under Wine and
     # Mesa): light and warm (red well above blue), with the scale's dark
     # markings on it (spread). Black, JUCE's dark grey or a flat fill fail.
@@ -242,13 +269,161 @@ check "still running after 3 s" alive_for 3
 check "meter face drawn by OpenGL" meter_face_drawn
 check "ten Stereo toggles by real clicks, each at its size, frames going on" toggles_without_a_hang
 check "closes cleanly when its window is closed" closes_cleanly
+stop_processes "$app_pid" # still there only when it did not close
+app_pid=""
 check "JUCE's standalone settings in %APPDATA%\\Kelvo\\Kelvo.settings" test -s "$theirs"
 
 # The meter window stores its scale when it opens.
 check "application writes UIScale to %APPDATA%\\Kelvo\\KelvoMeter.settings" grep -q '<VALUE name="UIScale"' "$ours"
 
+# 3. What the binaries carry. Every DLL they import must be one that Windows
+#    itself has: Wine's prefix holds a file for each DLL of its system32.
+system32=$WINEPREFIX/drive_c/windows/system32
+imports_only_windows_dlls() { # binary
+    local dll missing=()
+    while read -r dll; do
+        [ -n "$(find "$system32" -maxdepth 1 -iname "$dll" -print -quit)" ] || missing+=("$dll")
+    done < <(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p')
+    [ ${#missing[@]} -eq 0 ] || { echo "  not Windows' own: ${missing[*]}"; return 1; }
+}
+# The icon (a group icon whose largest picture is 256 x 256) and the version
+# resource's strings (UTF-16 in the file).
+has_icon() { # binary
+    wrestool -x -t 14 "$1" >"$work/icon.ico" 2>/dev/null && [ -s "$work/icon.ico" ] || { echo "  no icon"; return 1; }
+    local sizes
+    sizes=$(icotool -l "$work/icon.ico" | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\).*/\1x\2/p' | tr '\n' ' ')
+    echo "  icon sizes: $sizes"
+    [[ " $sizes" == *" 256x256 "* ]]
+}
+has_version_resource() { # binary
+    wrestool -x -R -t 16 "$1" >"$work/version.res" 2>/dev/null && [ -s "$work/version.res" ] || { echo "  no version resource"; return 1; }
+    strings -el "$work/version.res" | paste -sd ' ' >"$work/version.txt"
+    echo "  $(cat "$work/version.txt")"
+    grep -q "CompanyName Brimwork" "$work/version.txt" && grep -q "ProductName Kelvo" "$work/version.txt" \
+        && grep -q "FileVersion $version" "$work/version.txt" && grep -q "ProductVersion $version" "$work/version.txt"
+}
+for binary in "$exe" "$vst3_dll"; do
+    name=${binary#"$out/kelvo/Kelvo_artefacts/Release/"}
+    check "$name imports only Windows' own DLLs" imports_only_windows_dlls "$binary"
+    check "$name has the icon" has_icon "$binary"
+    check "$name has the version resource (Brimwork, Kelvo, $version)" has_version_resource "$binary"
+done
+check "installer has the version resource (Brimwork, Kelvo, $version)" has_version_resource "$installer"
+
+# 4. The installer, silently, as an administrator would run it.
+unix_path() { readlink -m "$(winepath -u "$(wine cmd /c echo "$1" 2>/dev/null | tr -d '\r')" 2>/dev/null)"; }
+program_files=$(unix_path "%ProgramFiles%")
+common_files=$(unix_path "%CommonProgramFiles%")
+start_menu=$(unix_path "%ProgramData%")/Microsoft/Windows/Start\ Menu/Programs
+installed_dir=$program_files/Brimwork/Kelvo
+installed_vst3=$common_files/VST3/Kelvo.vst3
+shortcut=$start_menu/Brimwork/Kelvo.lnk
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvo'
+echo "Program Files: $program_files; Common Files: $common_files; start menu: $start_menu"
+
+shortcut_target() { # the installed Kelvo.exe's Windows path, as the start-menu entry holds it
+    strings -a "$shortcut" 2>/dev/null | grep -ix '[a-z]:\\.*\\Brimwork\\Kelvo\\Kelvo\.exe' | head -n 1 | grep .
+}
+registry_value() { # name: the value of the uninstall entry, as reg.exe shows it
+    wine reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v n="$1" '$1 == n { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
+}
+installs_silently() {
+    timeout 300 wine "$installer" /S >"$work/install.log" 2>&1 || { echo "  exit status $?"; cat "$work/install.log"; return 1; }
+}
+files_where_hosts_look() {
+    local f ok=0
+    for f in "$installed_dir/Kelvo.exe" "$installed_dir/Uninstall.exe" \
+        "$installed_vst3/Contents/x86_64-win/Kelvo.vst3" "$installed_vst3/desktop.ini" "$installed_vst3/Plugin.ico" "$shortcut"; do
+        [ -s "$f" ] || { echo "  missing: $f"; ok=1; }
+    done
+    cmp -s "$installed_dir/Kelvo.exe" "$exe" || { echo "  Kelvo.exe differs from the build's"; ok=1; }
+    cmp -s "$installed_vst3/Contents/x86_64-win/Kelvo.vst3" "$vst3_dll" || { echo "  the VST3 DLL differs from the build's"; ok=1; }
+    # The shortcut points at the installed application.
+    shortcut_target >/dev/null || { echo "  the shortcut does not point at Kelvo.exe"; ok=1; }
+    return $ok
+}
+listed_in_add_remove_programs() {
+    local name publisher shown uninstall
+    name=$(registry_value DisplayName) publisher=$(registry_value Publisher)
+    shown=$(registry_value DisplayVersion) uninstall=$(registry_value QuietUninstallString)
+    echo "  DisplayName=$name Publisher=$publisher DisplayVersion=$shown QuietUninstallString=$uninstall"
+    [ "$name" = Kelvo ] && [ "$publisher" = Brimwork ] && [ "$shown" = "$version" ] \
+        && [[ "$uninstall" == *'Brimwork\Kelvo\Uninstall.exe" /S' ]]
+}
+check "installer runs silently (/S)" installs_silently
+check "installed: application, VST3 bundle and start-menu entry in place" files_where_hosts_look
+check "installed: listed in Add/Remove Programs" listed_in_add_remove_programs
+
+# 5. The installed plug-in in our VST3 host, found in the standard folders.
+editor_flag=$work/editor-grabbed
+editor_face_drawn() {
+    for _ in $(seq 1 1200); do
+        tr -d '\r' <"$work/host.out" | grep -q '^editor shown' && break
+        running "$host_pid" || { echo "  the host ended"; return 1; }
+        sleep 0.1
+    done
+    window=$(top_window "Kelvo VST3 editor")
+    [ -n "$window" ] || { echo "  no editor window"; return 1; }
+    # The editor fills the window's client area, and so does its OpenGL
+    # window (the frame's own parts can be as large).
+    gl_size=$(timeout 5 xwininfo -id "$window" | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w "x" h }')
+    meter_face_drawn vst3-editor.png
+    local status=$?
+    gl_size=""
+    return $status
+}
+host_passes() {
+    local status
+    wait_for 600 none_running "$host_pid" || { echo "  the host did not end within 60 s"; return 1; }
+    wait "$host_pid"
+    status=$?
+    host_pid=""
+    tr -d '\r' <"$work/host.out" >"$work/host.txt"
+    sed 's/^/  /' "$work/host.txt"
+    echo "  exit status $status"
+    [ "$status" -eq 0 ] && grep -q ', 0 failed$' "$work/host.txt" || return 1
+    # Nothing on stderr: no crash report, assertion or leak report from the
+    # plug-in or the host (Wine's own messages are off: WINEDEBUG=-all).
+    [ ! -s "$work/host.err" ] || { echo "  stderr:"; sed 's/^/  /' "$work/host.err"; return 1; }
+}
+: >"$work/host.out"
+wine "$host" --editor-flag "$(winepath -w "$editor_flag")" >"$work/host.out" 2>"$work/host.err" &
+host_pid=$!
+check "VST3 host: the installed plug-in's editor draws the face" editor_face_drawn
+touch "$editor_flag"
+check "VST3 host: scan, buses, parameters, audio, state, editor and unloading all pass" host_passes
+
+# 6. The installed application, started as its start-menu entry says.
+target=$(shortcut_target)
+echo "start-menu entry: $target"
+wine "$target" >"$work/installed.log" 2>&1 &
+app_pid=$!
+window=""
+check "installed application starts and shows its window" window_shown
+check "installed application draws the meter face" meter_face_drawn installed-meter-face.png
+check "installed application closes cleanly" closes_cleanly
+
+# 7. The uninstaller, silently. It copies itself to a temporary folder and
+#    runs from there, so its first process returns at once: wait for the
+#    files to go, then for every process of the prefix to end.
+nothing_left() {
+    [ ! -e "$installed_dir" ] && [ ! -e "$program_files/Brimwork" ] && [ ! -e "$installed_vst3" ] \
+        && [ ! -e "$start_menu/Brimwork" ] && [ -z "$(registry_value DisplayName)" ]
+}
+uninstalls_silently() {
+    wine "$installed_dir/Uninstall.exe" /S >"$work/uninstall.log" 2>&1 || { echo "  exit status $?"; return 1; }
+    wait_for 1200 nothing_left || {
+        ls -R "$installed_dir" "$installed_vst3" "$start_menu/Brimwork" 2>&1 | sed 's/^/  /'
+        echo "  DisplayName in the registry: $(registry_value DisplayName)"
+        return 1
+    }
+    timeout 120 wineserver -w
+}
+check "uninstaller removes the application, the VST3 bundle, the start-menu entry and the registry entry" uninstalls_silently
+
 echo "$passed passed, $failed failed"
 if [ "$failed" -ne 0 ]; then
     echo "--- application output"; cat "$work/kelvo.log"
+    echo "--- installed application output"; cat "$work/installed.log" 2>/dev/null
     exit 1
 fi
