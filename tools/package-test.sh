@@ -38,7 +38,6 @@ expected_files="/usr/bin/$executable
 /usr/lib/lv2/Kelvo.lv2/dsp.ttl
 /usr/lib/lv2/Kelvo.lv2/libKelvo.so
 /usr/lib/lv2/Kelvo.lv2/manifest.ttl
-/usr/lib/lv2/Kelvo.lv2/presets.ttl
 /usr/lib/lv2/Kelvo.lv2/ui.ttl
 /usr/lib/vst3/Kelvo.vst3/Contents/x86_64-linux/Kelvo.so
 /usr/share/applications/$app_id.desktop

@@ -11,7 +11,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/checks.sh"
-plugin_folders "$1"
+plugin_folders "$(cd "$1" && pwd)" # lilv needs an absolute LV2_PATH
 address=$2
 factory_info=$3
 require_tools "binutils, lilv-utils" nm lv2info
@@ -23,10 +23,8 @@ uri="https://www.brimwork.com/plugins/kelvo"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Defined dynamic symbols, one a line, sorted; the linker's own section
-# markers (_edata, _end, __bss_start, _init, _fini) are in every shared object.
-exported() {
-    nm -D --defined-only "$1" | awk '{ print $NF }' | grep -vxE '_edata|_end|__bss_start|_init|_fini' | sort
+exported() { # the defined dynamic symbols, one a line, sorted
+    nm -D --defined-only "$1" | awk '{ print $NF }' | sort
 }
 exports_exactly() { # binary symbol...
     exported "$1" >"$work/exported.txt"
@@ -49,7 +47,7 @@ check "VST3 factory e-mail $address" grep -qx "email: $address" "$work/factory.t
 
 LV2_PATH="$lv2_folder" lv2info "$uri" >"$work/info.txt" 2>&1
 check "LV2 author e-mail mailto:$address" grep -qE "^\s+Author Email:\s+mailto:$address\$" "$work/info.txt"
-check "LV2 author Brimwork" grep -qE '^\s+Author Name:\s+Brimwork$' "$work/info.txt"
+check "LV2 author Brimwork" grep -qE '^\s+Author:\s+Brimwork$' "$work/info.txt"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ] || { grep -i author "$work/info.txt"; exit 1; }
