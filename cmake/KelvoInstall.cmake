@@ -38,7 +38,7 @@ foreach(format vst3 lv2)
 endforeach()
 
 # The Debian package: the default components under /usr, dependencies from
-# dpkg-shlibdeps (package dpkg-dev).
+# dpkg-shlibdeps (package dpkg-dev) and the libraries JUCE loads itself.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME "${KELVO_PACKAGE_NAME}")
 set(CPACK_PACKAGE_VENDOR "Brimwork")
@@ -52,6 +52,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Brimwork <${KELVO_SUPPORT_ADDRESS}>")
 set(CPACK_DEBIAN_PACKAGE_SECTION "sound")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KELVO_WEB_PAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# JUCE opens these itself at run time (dlopen), where dpkg-shlibdeps cannot
+# see them: X11 and its extension library for any window, the others for the
+# cursor, screens, rendering and the JACK audio device when present.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1, libxinerama1, libxrandr2, libxrender1, libjack-jackd2-0 | libjack0")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # kelvo_<version>_<arch>.deb
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/package")
 set(CPACK_COMPONENTS_ALL application vst3 lv2)

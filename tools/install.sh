@@ -10,7 +10,8 @@
 # What was installed is recorded in the build folder (CMake's install
 # manifests, joined into installed-user.txt / installed-system.txt); the
 # uninstall removes those files and the bundle folders they leave empty, nothing
-# else. The build folder is $KELVO_BUILD_DIR, by default build/.
+# else. The build folder is $KELVO_BUILD_DIR, by default build/;
+# $KELVO_INSTALL_RECORD names another record file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,7 +27,7 @@ for argument in "$@"; do
 done
 
 build=$(cd "${KELVO_BUILD_DIR:-build}" && pwd)
-record="$build/installed-$mode.txt"
+record=${KELVO_INSTALL_RECORD:-$build/installed-$mode.txt} # another file for tests
 bundles='/Kelvo\.(vst3|lv2)(/|$)' # the only folders an uninstall may remove
 
 as_owner=()

@@ -2,6 +2,7 @@
 # The Debian package, made and tried for real on this machine:
 #  1. cpack -G DEB in the build folder; the package's fields (name, version,
 #     maintainer, dependencies computed by dpkg-shlibdeps) and its file list;
+#     tools/install.sh's user install and uninstall in a scratch home;
 #  2. installed with apt-get (root or sudo), only it: no other package may come
 #     or go with it;
 #  3. the installed files: the desktop entry (desktop-file-validate), the icon,
@@ -83,15 +84,43 @@ depends=$(field Depends)
 echo "    Depends: $depends"
 check "package $package, version $version" test "$(field Package) $(field Version)" = "$package $version"
 check "maintainer Brimwork <$address>" test "$(field Maintainer)" = "Brimwork <$address>"
-# dpkg-shlibdeps lists the C library and the X11 and audio libraries the binaries link.
-check "dependencies from dpkg-shlibdeps (libc6, libstdc++6, libasound2)" \
-    eval '[[ "$depends" == *"libc6 (>="* && "$depends" == *libstdc++6* && "$depends" == *libasound2* ]]'
+# dpkg-shlibdeps adds the libraries the binaries link (versioned); the X11
+# libraries JUCE opens itself are listed by hand.
+check "dependencies from dpkg-shlibdeps (libc6, libstdc++6, libasound2, libgl1) and libx11-6" \
+    eval '[[ "$depends" == *"libc6 (>="* && "$depends" == *"libstdc++6 (>="* && "$depends" == *libasound2* && "$depends" == *libgl1* && "$depends" == *libx11-6* ]]'
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort >"$work/files.txt"
 check "the package holds exactly the expected files" diff <(echo "$expected_files" | sort) "$work/files.txt"
 
+# The install script's user install, into a scratch home that already holds
+# another plug-in and a command: the uninstall must take away exactly what the
+# install added (files and emptied bundle folders; the folders it made outside
+# the bundles stay).
+listing() { (cd "$1" && find . | sort); }
+scratch_home="$work/home"
+mkdir -p "$scratch_home/.lv2/Other.lv2" "$scratch_home/.local/bin"
+touch "$scratch_home/.lv2/Other.lv2/manifest.ttl" "$scratch_home/.local/bin/other"
+listing "$scratch_home" >"$work/home-before.txt"
+user_install() { HOME="$scratch_home" KELVO_INSTALL_RECORD="$work/installed-user.txt" bash "$root/tools/install.sh" --user "$@" >>"$work/install.log" 2>&1; }
+check "tools/install.sh --user" user_install
+user_files="$scratch_home/.local/bin/$executable
+$scratch_home/.local/share/applications/$app_id.desktop
+$scratch_home/.local/share/icons/hicolor/${icon_size}x$icon_size/apps/$app_id.png
+$scratch_home/.lv2/Kelvo.lv2/dsp.ttl
+$scratch_home/.lv2/Kelvo.lv2/libKelvo.so
+$scratch_home/.lv2/Kelvo.lv2/manifest.ttl
+$scratch_home/.lv2/Kelvo.lv2/ui.ttl
+$scratch_home/.vst3/Kelvo.vst3/Contents/x86_64-linux/Kelvo.so"
+check "user install: the files in ~/.local, ~/.lv2, ~/.vst3, recorded" diff <(echo "$user_files" | sort) "$work/installed-user.txt"
+check "user install: every recorded file is there" eval 'for f in $(cat "$work/installed-user.txt"); do [ -f "$f" ] || exit 1; done'
+check "tools/install.sh --user --uninstall" user_install --uninstall
+made_folders=$(comm -13 "$work/home-before.txt" <(listing "$scratch_home") | tr '\n' ' ')
+check "uninstall left the home as before but the install's folders outside the bundles" \
+    test "$made_folders" = "./.local/share ./.local/share/applications ./.local/share/icons ./.local/share/icons/hicolor ./.local/share/icons/hicolor/${icon_size}x$icon_size ./.local/share/icons/hicolor/${icon_size}x$icon_size/apps ./.vst3 "
+check "uninstall removed nothing else" test -z "$(comm -23 "$work/home-before.txt" <(listing "$scratch_home"))"
+
 # 2. Installed, and nothing else with it (apt would pull in missing dependencies:
 #    the build machine has them all, and a test must not add packages).
-"${as_root[@]}" "${apt[@]}" install --simulate "$deb" >"$work/simulate.log" 2>&1
+"${as_root[@]}" "${apt[@]}" install --no-install-recommends --simulate "$deb" >"$work/simulate.log" 2>&1
 changes=$(grep -E '^(Inst|Remv|Purg) ' "$work/simulate.log" | awk '{ print $1, $2 }' | tr '\n' ' ')
 check "apt installs the package alone (apt: ${changes:-nothing})" test "$changes" = "Inst $package "
 if [ "$changes" != "Inst $package " ]; then
@@ -100,10 +129,13 @@ if [ "$changes" != "Inst $package " ]; then
 fi
 plugin_dirs_before=$(ls -d /usr/lib/vst3 /usr/lib/lv2 2>/dev/null; ls -A /usr/lib/vst3 /usr/lib/lv2 2>/dev/null)
 installed_by_us=true
-"${as_root[@]}" "${apt[@]}" install "$deb" >"$work/apt.log" 2>&1
+"${as_root[@]}" "${apt[@]}" install --no-install-recommends "$deb" >"$work/apt.log" 2>&1
 check "apt-get installed $package" test "$(installed_state)" = "install ok installed"
 check "dpkg lists exactly the expected files" diff <(echo "$expected_files" | sort) \
     <(dpkg -L "$package" | while read -r f; do [ -d "$f" ] || echo "$f"; done | sort)
+
+check "tools/install.sh --system refuses to overwrite the package's files" \
+    eval '! bash "$root/tools/install.sh" --system >"$work/refused.log" 2>&1 && grep -q "package is installed" "$work/refused.log"'
 
 # 3. The installed files, as the desktop and hosts find them.
 desktop="/usr/share/applications/$app_id.desktop"
