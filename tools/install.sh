@@ -58,8 +58,9 @@ if $uninstall; then
     exit 0
 fi
 
+config=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null)
 for artefact in Standalone/Kelvo VST3/Kelvo.vst3 LV2/Kelvo.lv2/manifest.ttl; do
-    [ -e "$build/Kelvo_artefacts/Release/$artefact" ] || { echo "not built: $artefact (run tools/build.sh first)" >&2; exit 1; }
+    [ -e "$build/Kelvo_artefacts/${config:-Release}/$artefact" ] || { echo "not built: $artefact (run tools/build.sh first)" >&2; exit 1; }
 done
 
 if [ "$mode" = system ] && dpkg-query -W -f='${Status}' kelvo 2>/dev/null | grep -q "install ok installed"; then
