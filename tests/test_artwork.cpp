@@ -118,6 +118,7 @@ TEST (Artwork, PngFormatsAreTheOnesTheLoadersExpect)
         { "credits.png", 148, 46, 8, 3, 4 },
         { "caption.png", 494, 21, 8, 3, 255 },
         { "font.png", 128, 256, 1, 0, 0 },
+        { "icon.png", 256, 256, 8, 6, 0 },
     };
 
     for (const auto& expected : table)
@@ -140,6 +141,20 @@ TEST (Artwork, PngFormatsAreTheOnesTheLoadersExpect)
         EXPECT_EQ (png.chunks.count ("tRNS"), 0u);
         EXPECT_TRUE (imageOf (expected.file).isValid());
     }
+}
+
+TEST (Artwork, IconIsOpaqueInsideItsTransparentMargin)
+{
+    // The desktop draws the icon over any background: the corners outside the
+    // rounded frame must be see-through, the frame and the dial solid.
+    const auto icon = imageOf ("icon.png");
+    ASSERT_TRUE (icon.isValid());
+    ASSERT_TRUE (icon.hasAlphaChannel());
+    const auto last = icon.getWidth() - 1;
+    for (auto corner : { juce::Point<int> (0, 0), { last, 0 }, { 0, last }, { last, last } })
+        EXPECT_EQ (icon.getPixelAt (corner.x, corner.y).getAlpha(), 0) << corner.toString();
+    for (auto inside : { juce::Point<int> (128, 16), { 128, 128 }, { 16, 128 }, { 240, 128 } })
+        EXPECT_EQ (icon.getPixelAt (inside.x, inside.y).getAlpha(), 255) << inside.toString();
 }
 
 TEST (Artwork, PalettesHoldTheStatedColours)

@@ -12,7 +12,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KELVO_ARTWORK_BUILD:-$root/build-artwork}
 outputs=(
-    resources/map.png resources/tile.png resources/credits.png
+    resources/map.png resources/tile.png resources/credits.png resources/icon.png
     resources/caption.png resources/font.png
     framework/brimwork_caption_data.h framework/brimwork_caption_data.cpp
     framework/brimwork_font_data.h framework/brimwork_font_data.cpp

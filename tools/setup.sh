@@ -17,6 +17,8 @@ packages=(
     fonts-dejavu-core
     # real hosts: Ardour's headless session tool, jalv, LV2 tools
     ardour jalv lilv-utils lv2-dev sordi python3
+    # the Debian package (cpack's dpkg-shlibdeps) and its desktop entry check
+    dpkg-dev desktop-file-utils
     # sanitizer and fuzz builds
     clang libclang-rt-14-dev
     # a comma-decimal locale for the number-reading tests (generated below)

@@ -3,8 +3,10 @@
 #  1. the test suite (unit, GL and window tests, the standalone application
 #     with and without audio, the plug-ins in real hosts) on a virtual display
 #     with a window manager;
-#  2. the artwork regenerated and compared with the committed pictures;
-#  3. the test suite again under AddressSanitizer + UndefinedBehaviorSanitizer,
+#  2. the Debian package made, installed, its plug-ins run from the system
+#     folders, and removed again (tools/package-test.sh);
+#  3. the artwork regenerated and compared with the committed pictures;
+#  4. the test suite again under AddressSanitizer + UndefinedBehaviorSanitizer,
 #     once more under ThreadSanitizer, and the fuzz targets
 #     (tools/sanitize.sh asan tsan fuzz);
 #  4. the Windows cross build (standalone, VST3, installer) and its smoke test
@@ -28,6 +30,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     exit $status
 '
 
+bash tools/package-test.sh
 bash tools/make-artwork.sh --check
 bash tools/sanitize.sh asan tsan fuzz
 

@@ -5,7 +5,7 @@
 #  - a sine played in: the needle moves away from its rest position;
 #  - a saved state handed over with jalv -l (slot 7 current, Stereo on): two
 #    meters, 1011 x 321, so the state reached the processor and the editor.
-# Usage: tests/hosts/jalv-gtk.sh [artefacts folder]   (needs a display with a window manager)
+# Usage: tests/hosts/jalv-gtk.sh [artefacts folder, or /usr/lib for the installed package]   (needs a display with a window manager)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 artefacts=$(cd "${1:-$here/../../build/Kelvo_artefacts/Release}" && pwd)
@@ -16,6 +16,7 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 77
 fi
 source "$here/../lib/checks.sh"
+plugin_folders "$artefacts"
 require_tools "jalv, jackd2, sndfile-tools, imagemagick, x11-utils" jalv.gtk3 jackd jack_connect sndfile-jackplay import convert compare xwininfo python3
 
 work=$(mktemp -d)
@@ -30,7 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export LV2_PATH="$artefacts/LV2"
+export LV2_PATH="$lv2_folder"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$XDG_CONFIG_HOME"
 start_jack_server "$server" "$work/jackd.log" || exit 1

@@ -3,13 +3,14 @@
 # backend: a sine played into its inputs with sndfile-jackplay must come out of
 # its outputs unchanged (recorded with jack_rec), before and after a program
 # preset is loaded; the twenty program presets are listed. No display needed.
-# Usage: tests/hosts/jalv.sh [artefacts folder]
+# Usage: tests/hosts/jalv.sh [artefacts folder, or /usr/lib for the installed package]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 artefacts=$(cd "${1:-$here/../../build/Kelvo_artefacts/Release}" && pwd)
 uri="https://www.brimwork.com/plugins/kelvo"
 
 source "$here/../lib/checks.sh"
+plugin_folders "$artefacts"
 require_tools "jalv, jackd2, sndfile-tools" jalv jackd jack_rec jack_connect sndfile-jackplay python3
 
 work=$(mktemp -d)
@@ -23,7 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export LV2_PATH="$artefacts/LV2"
+export LV2_PATH="$lv2_folder"
 start_jack_server "$server" "$work/jackd.log" || exit 1
 
 # jalv reads its commands from a pipe kept open for the whole run; its

@@ -4,22 +4,23 @@
 # carry their ranges; lv2_validate (sord_validate against the LV2 vocabularies)
 # must report nothing beyond the baseline of what JUCE's wrapper writes
 # (lv2-validate-baseline.txt, one normalised finding per line).
-# Usage: tests/hosts/lv2-description.sh [artefacts folder] [--update-baseline]
+# Usage: tests/hosts/lv2-description.sh [artefacts folder, or /usr/lib for the installed package] [--update-baseline]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 artefacts=$(cd "${1:-$here/../../build/Kelvo_artefacts/Release}" && pwd)
-bundle="$artefacts/LV2/Kelvo.lv2"
 baseline="$here/lv2-validate-baseline.txt"
 uri="https://www.brimwork.com/plugins/kelvo"
 
 source "$here/../lib/checks.sh"
+plugin_folders "$artefacts"
+bundle="$lv2_folder/Kelvo.lv2"
 require_tools "lilv-utils, lv2-dev, sordi" lv2info lv2_validate sord_validate sordi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 has() { grep -qE -- "$1" "$2"; }
 
-export LV2_PATH="$artefacts/LV2"
+export LV2_PATH="$lv2_folder"
 lv2info "$uri" >"$work/info.txt" 2>&1
 check "lv2info finds $uri" has "^$uri\$" "$work/info.txt"
 check "name Kelvo" has '^\s+Name:\s+Kelvo$' "$work/info.txt"

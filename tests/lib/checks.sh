@@ -98,3 +98,15 @@ start_jack_server() {
     tail -5 "$2"
     return 1
 }
+
+# plugin_folders folder: sets vst3_folder and lv2_folder, the folders that hold
+# Kelvo.vst3 and Kelvo.lv2, from either a build's artefacts folder
+# (build/Kelvo_artefacts/Release: VST3/, LV2/) or an installation's library
+# folder (/usr/lib of the installed package: vst3/, lv2/).
+plugin_folders() {
+    if [ -d "$1/VST3" ] || [ -d "$1/LV2" ]; then
+        vst3_folder="$1/VST3" lv2_folder="$1/LV2"
+    else
+        vst3_folder="$1/vst3" lv2_folder="$1/lv2"
+    fi
+}

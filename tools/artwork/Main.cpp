@@ -2,6 +2,7 @@
 // the framework embeds, under the folder given as the only argument (the
 // repository root, or a scratch folder to compare against it).
 
+#include "ApplicationIcon.h"
 #include "BackgroundTile.h"
 #include "BannerCaption.h"
 #include "BuiltInFont.h"
@@ -50,6 +51,7 @@ int main (int argc, char* argv[])
     const auto ok = save (resources.getChildFile ("map.png"), PngFile::rgb (MeterAtlas::paint()))
                     && save (resources.getChildFile ("tile.png"), BackgroundTile::png())
                     && save (resources.getChildFile ("credits.png"), CreditsLogo::png())
+                    && save (resources.getChildFile ("icon.png"), PngFile::rgba (ApplicationIcon::paint()))
                     && save (resources.getChildFile ("caption.png"), caption)
                     && save (resources.getChildFile ("font.png"), font)
                     && ByteArraySource::write (framework, "brimwork_caption_data", "captionPng", "The banner strip's caption: a 494 x 21 palette PNG.", caption)

@@ -47,7 +47,7 @@ int paeth (int a, int b, int c)
     return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
 }
 
-/** Filters one row of an RGB image with each of the five PNG filters and keeps
+/** Filters one row of an RGB or RGBA image with each of the five PNG filters and keeps
     the one with the smallest sum of absolute values (the usual heuristic). */
 void appendBestFilteredRow (juce::MemoryBlock& out,
                             const std::vector<juce::uint8>& row,
@@ -90,25 +90,39 @@ void appendBestFilteredRow (juce::MemoryBlock& out,
 
 juce::MemoryBlock PngFile::rgb (const juce::Image& image)
 {
+    return truecolour (image, false);
+}
+
+juce::MemoryBlock PngFile::rgba (const juce::Image& image)
+{
+    return truecolour (image, true);
+}
+
+juce::MemoryBlock PngFile::truecolour (const juce::Image& image, bool withAlpha)
+{
     const auto width = image.getWidth(), height = image.getHeight();
+    const auto channels = withAlpha ? 4 : 3;
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
     juce::MemoryBlock rows;
-    std::vector<juce::uint8> previous ((size_t) width * 3), row ((size_t) width * 3);
+    std::vector<juce::uint8> previous ((size_t) (width * channels)), row ((size_t) (width * channels));
 
     for (int y = 0; y < height; ++y)
     {
         for (int x = 0; x < width; ++x)
         {
-            const auto colour = pixels.getPixelColour (x, y);
-            row[(size_t) x * 3] = colour.getRed();
-            row[(size_t) x * 3 + 1] = colour.getGreen();
-            row[(size_t) x * 3 + 2] = colour.getBlue();
+            const auto colour = pixels.getPixelColour (x, y); // JUCE un-premultiplies here
+            auto* out = row.data() + (size_t) (x * channels);
+            out[0] = colour.getRed();
+            out[1] = colour.getGreen();
+            out[2] = colour.getBlue();
+            if (withAlpha)
+                out[3] = colour.getAlpha();
         }
-        appendBestFilteredRow (rows, row, previous, 3);
+        appendBestFilteredRow (rows, row, previous, channels);
         previous = row;
     }
 
-    return assemble (width, height, 8, 2, nullptr, rows);
+    return assemble (width, height, 8, withAlpha ? 6 : 2, nullptr, rows);
 }
 
 juce::MemoryBlock PngFile::palette (int width,

@@ -14,6 +14,9 @@ public:
     /** 8-bit RGB (colour type 2) from the colour channels of an image. */
     static juce::MemoryBlock rgb (const juce::Image& image);
 
+    /** 8-bit RGBA (colour type 6), straight (not premultiplied) alpha. */
+    static juce::MemoryBlock rgba (const juce::Image& image);
+
     /** 8-bit palette (colour type 3): one palette index per pixel, row by row;
         the palette is written as given, with no transparency chunk.
     */
@@ -26,6 +29,7 @@ public:
     static juce::MemoryBlock grey1 (int width, int height, const std::vector<bool>& pixels);
 
 private:
+    static juce::MemoryBlock truecolour (const juce::Image& image, bool withAlpha);
     static juce::MemoryBlock assemble (int width,
                                        int height,
                                        int bitDepth,
