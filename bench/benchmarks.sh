@@ -92,9 +92,10 @@ python3 - tests/lib/standalone-jack.settings "$work/stereo.settings" <<'PY'
 import sys
 sys.path.insert(0, "tests/hosts")
 from wavtool import encode
-# State version 1: nominal, rise, decay, stereo (the built-in defaults, stereo
-# on), then the meter height (the default 300; the window adds its banner).
-state = b"1\n-18\n3\n5\n1\n300\n\0"
+# State version 1: nominal, rise, stereo (the built-in defaults, stereo on;
+# the decay takes the rise's value), then the meter height (the default 300;
+# the window adds its banner).
+state = b"1\n-18\n3\n1\n300\n\0"
 settings = open(sys.argv[1]).read().replace(
     "</PROPERTIES>", '  <VALUE name="filterState" val="%s"/>\n</PROPERTIES>' % encode(state))
 open(sys.argv[2], "w").write(settings)
@@ -173,29 +174,8 @@ steady() {
     shift 2
     launch "$1" "$work/cache-steady" "$2" "${@:3}"
     wait_for 600 window_shown "$title"
-    if [ -n "${resize_to:-}" ]; then
-        # The window changes its own size once after it opens and puts its
-        # size back for its first ticks, and its aspect constraint bends a
-        # size: resized once its size has held for a second, again until it
-        # holds a width within 2 pixels of the one asked, at most 10 times.
-        local opened now
-        for _ in $(seq 1 10); do
-            opened=$(window_size "$title")
-            sleep 1
-            [ "$(window_size "$title")" = "$opened" ] && break
-        done
-        for _ in $(seq 1 10); do
-            xdotool windowsize "$(window_id "$title")" "${resize_to%x*}" "${resize_to#*x}"
-            sleep 1
-            now=$(window_size "$title")
-            sleep 1
-            [ "$(window_size "$title")" = "$now" ] && [ $((${now%x*} - ${resize_to%x*})) -ge -2 ] &&
-                [ $((${now%x*} - ${resize_to%x*})) -le 2 ] && break
-        done
-    fi
     sleep 2
-    shown_size=$(window_size "$title")
-    echo "window_$key $shown_size"
+    echo "window_$key $(window_size "$title")"
     cpu "cpu_$key" "$pid"
     memory "memory_$key" "$pid"
 }
@@ -211,11 +191,6 @@ done
 # -- Kelvo at rest without a JACK server (nothing to connect to), mono
 JACK_DEFAULT_SERVER=kelvo-bench-none JACK_NO_START_SERVER=1 steady kelvo_mono_nojack Kelvo nojack "$work/mono.settings" "$app"
 stop_processes "$pid" >/dev/null
-# Kelvo started in stereo from a saved state opens at its minimum height (603
-# x 200 inside the wrapper's frame); the stereo runs resize its window to the
-# mono window's frame around the stereo meter (1010 x 321), which the window's
-# aspect constraint bends to 1011 x 302.
-stereo_window="$((${shown_size%x*} + 505))x${shown_size#*x}" # 505: the mono meter's width
 
 start_jack_server kelvo-bench "$work/jackd.log" >&2 || exit 1
 
@@ -240,9 +215,7 @@ for width in mono stereo; do
     steady "gl_$width" "Kelvo floor" gl "" "$floor" "${flag[@]}"
     stop_processes "$pid" >/dev/null
 
-    resize_to=""
-    [ "$width" = stereo ] && resize_to=$stereo_window
-    resize_to=$resize_to steady "kelvo_${width}_rest" Kelvo "kelvo-$width" "$work/$width.settings" "$app"
+    steady "kelvo_${width}_rest" Kelvo "kelvo-$width" "$work/$width.settings" "$app"
     sndfile-jackplay -l 0 "$work/sine.wav" >/dev/null 2>&1 & # its JACK client is named jackplay
     play=$!
     wait_for 100 jack_port_listed '^jackplay:out_2$'
