@@ -23,7 +23,7 @@ public:
     /** Height of the banner strip below the meters, pixels at scale 1. */
     static constexpr int bannerHeight = 21;
     /** Width over height of one meter face. */
-    static constexpr float faceAspect = 32.0f / 19.0f;
+    static constexpr float faceAspect = MeterNeedleFootprint::faceAspect;
     /** Smallest and largest window. */
     static constexpr int minimumSize = 200, maximumWidth = 1920, maximumHeight = 1080;
     /** Ticks (1.5 s) after the window last set a size of its own (opening,
@@ -75,10 +75,11 @@ public:
     bool restoreSettingsPending = true;
     int ownSizeTicksLeft = ownSizeTicks; // message thread: see ownSizeTicks
 
-    /** On: the faces are drawn once into a layer, which every frame copies
-        to the window before shading only where the needles reach. Off: every
-        frame shades every pixel with the meter program. Both give the same
-        pixels; off is the reference the tests compare with. Any thread. */
+    /** On: the faces are drawn (into the window) only when they change and
+        kept in a layer, which every other frame restores before shading only
+        where the needles reach. Off: every frame shades every pixel with the
+        meter program. Both give the same pixels; off is the reference the
+        tests compare with. Any thread. */
     brimwork::Relaxed<bool> cacheFace { true };
 
 private:

@@ -5,10 +5,9 @@
 
 namespace
 {
-// The meter program's vertex stage: a face is 32:19, the left meter of a
-// pair starts 0.0387 of a face into its quad and the right one 0.0465; the
-// pivot lies 0.04 + 0.06 * stereoinv face heights below the face.
-constexpr float faceAspect = 32.0f / 19.0f;
+// The meter program's vertex stage: the left meter of a pair starts 0.0387
+// of a face into its quad and the right one 0.0465; the pivot lies
+// 0.04 + 0.06 * stereoinv face heights below the face.
 constexpr float firstMeterShift = 0.0387f, secondMeterShift = 0.0465f;
 constexpr float pivotBase = 0.04f, pivotPerStereoinv = 0.06f;
 // ... and its fragment stage: needle coordinates count inside (0.001, 0.999)
@@ -38,7 +37,7 @@ int cellOf (float m) noexcept
 }
 } // namespace
 
-MeterNeedleFootprint::Placement MeterNeedleFootprint::Placement::forMeter (bool second, float morph, float stereoinv, float banner, float rotationIn, int width, int height) noexcept
+MeterNeedleFootprint::Placement MeterNeedleFootprint::Placement::forMeter (bool second, float morph, float stereoinv, float banner, float rotation, int width, int height) noexcept
 {
     Placement p;
     const auto w = static_cast<float> (width), h = static_cast<float> (height);
@@ -62,7 +61,8 @@ MeterNeedleFootprint::Placement MeterNeedleFootprint::Placement::forMeter (bool 
     p.y0 = banner * h;
     p.ys = (1.0f - banner) * h;
     p.pivot = stereoinv * pivotPerStereoinv + pivotBase;
-    p.rotation = rotationIn;
+    p.cosine = std::cos (rotation);
+    p.sine = std::sin (rotation);
     return p;
 }
 
@@ -70,7 +70,7 @@ juce::Point<float> MeterNeedleFootprint::Placement::pixelOf (juce::Point<float> 
 {
     // The vertex stage turns (u, v) = ((face x - 0.5) * aspect, a.y + pivot)
     // by the rotation and moves it by (0.5, -pivot); undo that.
-    const float c = std::cos (rotation), s = std::sin (rotation);
+    const float c = cosine, s = sine;
     const float dx = m.x - 0.5f, dy = m.y + pivot;
     const float u = c * dx + s * dy, v = -s * dx + c * dy;
     const float ax = (u / faceAspect + 0.5f - cx) / kx;

@@ -23,6 +23,8 @@ public:
         needle pictures (needle on the first row, shadow on the second), each
         a square one cell high. */
     static constexpr int cellWidth = 800, cellHeight = 475, needleColumn = 3;
+    /** Width over height of one meter face (32:19). */
+    static constexpr float faceAspect = static_cast<float> (cellWidth) / static_cast<float> (cellHeight);
 
     /** One meter quad on the drawing surface, and where its points fall in
         the needle picture: the meter program's vertex stage on the CPU. */
@@ -33,7 +35,9 @@ public:
         float x0 = 0.0f, xs = 1.0f, y0 = 0.0f, ys = 1.0f;
         // Across the face, before turning: a.x * kx + cx.
         float kx = 1.0f, cx = 0.0f;
-        float pivot = 0.1f, rotation = 0.0f;
+        float pivot = 0.1f;
+        // The needle's angle, as its cosine and sine.
+        float cosine = 1.0f, sine = 0.0f;
 
         /** The first (second = false) or second meter's quad for the program's
             uniforms on a surface of width x height device pixels. */
