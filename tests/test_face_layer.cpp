@@ -214,7 +214,8 @@ TEST (PicturePreload, HandsTheDecodedPictureOverOnceAndDecodesAgainWhenAsked)
         const auto second = atlas.take();
         ASSERT_TRUE (second.isValid());
         const juce::Image::BitmapData a (first, juce::Image::BitmapData::readOnly), b (second, juce::Image::BitmapData::readOnly);
-        EXPECT_EQ (0, std::memcmp (a.getLinePointer (1000), b.getLinePointer (1000), static_cast<size_t> (a.lineStride)));
+        // The row's pixels only: the bytes that pad a row are not the picture's.
+        EXPECT_EQ (0, std::memcmp (a.getLinePointer (1000), b.getLinePointer (1000), static_cast<size_t> (a.width * a.pixelStride)));
     }
 
     {
