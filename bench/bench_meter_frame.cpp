@@ -46,7 +46,7 @@ private:
 
 int noXErrors (Display*, XErrorEvent*) { return 0; }
 
-void measure (KelvoAudioProcessor& processor, bool stereo, int frames)
+void measure (KelvoAudioProcessor& processor, bool stereo, bool moving, int frames)
 {
     processor.parameterState.getParameter ("stereo")->setValueNotifyingHost (stereo ? 1.0f : 0.0f);
     TimedEditor editor (processor, processor.presets[0], processor.parameterInfos.data());
@@ -59,12 +59,15 @@ void measure (KelvoAudioProcessor& processor, bool stereo, int frames)
 
     for (int i = 0; i < frames; ++i)
     {
-        editor.ballistics.needle[0] = 0.5f + 0.4f * std::sin ((float) i * 0.1f);
-        editor.ballistics.needle[1] = 0.5f + 0.4f * std::cos ((float) i * 0.1f);
+        // Moving: a swing over most of the scale; still: the needles at rest.
+        const auto phase = moving ? (float) i * 0.1f : 0.0f;
+        editor.ballistics.needle[0] = 0.5f + 0.4f * std::sin (phase);
+        editor.ballistics.needle[1] = 0.5f + 0.4f * std::cos (phase);
         runMessageLoopFor (33);
     }
 
     auto times = editor.take();
+    const juce::String label = juce::String (stereo ? "stereo" : "mono") + (moving ? "" : "-still");
     std::sort (times.begin(), times.end());
     double sum = 0;
     for (auto t : times)
@@ -72,12 +75,12 @@ void measure (KelvoAudioProcessor& processor, bool stereo, int frames)
 
     if (times.empty())
     {
-        std::printf ("%-6s no frames drawn\n", stereo ? "stereo" : "mono");
+        std::printf ("%s no frames drawn\n", label.toRawUTF8());
         return;
     }
 
-    std::printf ("%-6s %4d x %3d  frames %4zu  mean %6.2f ms  median %6.2f ms  95%% %6.2f ms\n",
-                 stereo ? "stereo" : "mono",
+    std::printf ("%-12s %4d x %3d  frames %4zu  mean %6.2f ms  median %6.2f ms  95%% %6.2f ms\n",
+                 label.toRawUTF8(),
                  editor.getWidth(),
                  editor.getHeight(),
                  times.size(),
@@ -100,8 +103,9 @@ int main()
         juce::ScopedJuceInitialiser_GUI juce;
         KelvoAudioProcessor processor;
         std::printf ("render-thread time per frame (glFinish included), 30 frames per second requested\n");
-        measure (processor, false, 150);
-        measure (processor, true, 150);
+        for (const bool stereo : { false, true })
+            for (const bool moving : { true, false })
+                measure (processor, stereo, moving, 150);
     }
 
     appData.deleteRecursively();

@@ -5,7 +5,7 @@
 #                    arithmetic and memory floors (kelvo_bench)
 #   frame time       render-thread time of a meter-window frame on llvmpipe,
 #                    render start to glFinish: kelvo_frame_bench (mono 505 x
-#                    321, stereo 1011 x 321) and kelvo_gl_floor --frames
+#                    321, stereo 1011 x 321; needles swinging, then still) and kelvo_gl_floor --frames
 #   CPU              share of one core (utime + stime, /proc/PID/stat) over
 #                    $KELVO_BENCH_CPU_SECONDS (20) s at 30 frames per second,
 #                    mono and stereo, at rest (silence) and with a sine at 0 VU
@@ -181,7 +181,7 @@ steady() {
 }
 
 # -- frame time
-"$frame_bench" 2>/dev/null | sed -n 's/^\(mono\|stereo\) /frames_kelvo_\1 /p'
+"$frame_bench" 2>/dev/null | sed -n 's/^\(mono\|stereo\)\(-still\)\? /frames_kelvo_\1\2 /p'
 for width in mono stereo; do
     flag=()
     [ "$width" = stereo ] && flag=(--stereo)
@@ -290,10 +290,10 @@ row("processBlock, 512-sample blocks", fmt(p, "%.3f ns/sample"), fmt(a, "%.3f ns
     "floor: arithmetic floor; memory floor %s" % fmt(m, "%.3f ns/sample"))
 
 # Frame lines: W x H frames N mean X ms median Y ms [95% Z ms]
-for width in ("mono", "stereo"):
-    kelvo, floor = "frames_kelvo_" + width, "frames_floor_" + width
+for width, still in (("mono", ""), ("mono", "-still"), ("stereo", ""), ("stereo", "-still")):
+    kelvo, floor = "frames_kelvo_" + width + still, "frames_floor_" + width
     km, fm = get(kelvo, 9), get(floor, 9)
-    row("frame time, %s" % width, fmt(km, "median %.2f ms"), fmt(fm, "median %.2f ms"), ratio(km, fm), "",
+    row("frame time, %s, needle %s" % (width, "still" if still else "moving"), fmt(km, "median %.2f ms"), fmt(fm, "median %.2f ms"), ratio(km, fm), "",
         "render start to glFinish; Kelvo %s, mean %s, 95th percentile %s, %s frames; floor %s, mean %s"
         % (shape(kelvo), fmt(get(kelvo, 6), "%.2f ms"), fmt(get(kelvo, 12), "%.2f ms"), fmt(get(kelvo, 4), "%d"),
            shape(floor), fmt(get(floor, 6), "%.2f ms")))

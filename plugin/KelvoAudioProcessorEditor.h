@@ -109,13 +109,17 @@ private:
     /** The meter quads; each meter within its areas when given, else as a
         whole (the first of a pair up to firstMeterEnd). */
     void drawMeterQuads (const MeterValues&, const Areas* firstAreas, const Areas* secondAreas);
-    /** The layer's faces with the needles shaded over them; false (nothing
-        drawn) when there is no layer. */
+    /** The layer's faces with the needles shaded over them, or the last such
+        frame again while nothing in it changed; false (nothing drawn) when
+        there is no layer. */
     bool drawNeedlesOverFaces (const MeterValues&);
 
-    brimwork_layer faceLayer;
+    /** The faces alone, and the faces with the needles as last drawn. */
+    brimwork_layer faceLayer, frameLayer;
     FaceKey faceKey;
-    bool faceDrawn = false, firstFrameDrawn = false;
+    /** The needles' angles in frameLayer. */
+    std::array<float, 2> frameRotation { 0.0f, 0.0f };
+    bool faceDrawn = false, frameDrawn = false, firstFrameDrawn = false;
     MeterNeedleFootprint needleFootprint;
     std::array<Areas, 2> needleAreas;
 

@@ -52,7 +52,8 @@ void KelvoAudioProcessorEditor::newOpenGLContextCreated()
     meterShader = createShader (KelvoMeterShaders::vertex, KelvoMeterShaders::fragment);
     contextCreated();
     addLayer (faceLayer);
-    faceDrawn = firstFrameDrawn = false;
+    addLayer (frameLayer);
+    faceDrawn = frameDrawn = firstFrameDrawn = false;
 
     for (auto& areas : needleAreas)
         areas.reserve (MeterNeedleFootprint::maximumRectangles + 1);
@@ -194,7 +195,7 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
     glGetIntegerv (GL_VIEWPORT, viewport);
     const int w = viewport[2], h = viewport[3];
 
-    if (! faceLayer.prepare (w, h))
+    if (! (faceLayer.prepare (w, h) && frameLayer.prepare (w, h)))
         return false;
 
     const int end = v.twoMeters ? firstMeterEnd (v) : w;
@@ -206,6 +207,9 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
     key.morph = v.twoMeters ? v.morph : 0.0f;
     key.peak = { faceLamp (v.peak[0]), v.twoMeters ? faceLamp (v.peak[1]) : 0.0f };
 
+    // The angles the frame shows: a single meter has no second needle.
+    const std::array<float, 2> needles { v.rotation[0], v.twoMeters ? v.rotation[1] : 0.0f };
+
     if (! faceDrawn || ! (key == faceKey))
     {
         // The faces alone, drawn where the frame is and kept.
@@ -215,6 +219,13 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
         faceLayer.store (w, h);
         faceKey = key;
         faceDrawn = true;
+        frameDrawn = false;
+    }
+    else if (frameDrawn && needles == frameRotation)
+    {
+        // Still needles (exact: an angle that is not a number never matches).
+        frameLayer.restore (w, h);
+        return true;
     }
     else
     {
@@ -236,5 +247,8 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
     }
 
     drawMeterQuads (v, &needleAreas[0], &needleAreas[1]);
+    frameLayer.store (w, h);
+    frameRotation = needles;
+    frameDrawn = true;
     return true;
 }
