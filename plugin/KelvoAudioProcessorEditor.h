@@ -119,7 +119,7 @@ private:
     FaceKey faceKey;
     /** The needles' angles in frameLayer. */
     std::array<float, 2> frameRotation { 0.0f, 0.0f };
-    bool faceDrawn = false, frameDrawn = false, firstFrameDrawn = false;
+    bool faceDrawn = false, frameDrawn = false, firstFrameDrawn = false, memoryReturned = false;
     MeterNeedleFootprint needleFootprint;
     std::array<Areas, 2> needleAreas;
 

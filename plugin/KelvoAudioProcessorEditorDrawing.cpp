@@ -53,7 +53,7 @@ void KelvoAudioProcessorEditor::newOpenGLContextCreated()
     contextCreated();
     addLayer (faceLayer);
     addLayer (frameLayer);
-    faceDrawn = frameDrawn = firstFrameDrawn = false;
+    faceDrawn = frameDrawn = firstFrameDrawn = memoryReturned = false;
 
     for (auto& areas : needleAreas)
         areas.reserve (MeterNeedleFootprint::maximumRectangles + 1);
@@ -63,9 +63,6 @@ void KelvoAudioProcessorEditor::newOpenGLContextCreated()
         needleFootprint = MeterNeedleFootprint::fromAtlas (atlas);
         loadTexture (meterTexture, atlas, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
     }
-
-    // The decode's buffers are gone; give their memory back.
-    brimwork::returnFreedMemory();
 }
 
 void KelvoAudioProcessorEditor::openGLContextClosing()
@@ -89,6 +86,16 @@ void KelvoAudioProcessorEditor::renderOpenGL()
         // would open later.
         if (! (cacheFace.load() && firstFrameDrawn && drawNeedlesOverFaces (values)))
             drawMeterQuads (values, nullptr, nullptr);
+
+        if (firstFrameDrawn && ! memoryReturned)
+        {
+            // The start-up work is done: the decode's buffers and what the
+            // driver used compiling the programs for the first frames are
+            // free; give their memory back (not before the first frame,
+            // which the window would wait for).
+            brimwork::returnFreedMemory();
+            memoryReturned = true;
+        }
 
         firstFrameDrawn = true;
     }

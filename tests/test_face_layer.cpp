@@ -12,6 +12,7 @@
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -105,17 +106,19 @@ struct FaceLayerFixture : ::testing::TestWithParam<Scales>
         editor->bannerPosition = s.banner;
     }
 
-    /** The frame for the state as the window draws it, and as the program
-        shading every pixel draws it. */
-    std::pair<Frame, Frame> framesOf (const MeterState& s)
+    /** The frame for the state as the window draws it, the same again (now
+        kept whole, needles and all), and as the program shading every pixel
+        draws it. */
+    std::array<Frame, 3> framesOf (const MeterState& s)
     {
         show (s);
         editor->cacheFace = true;
         auto layered = editor->nextFrame();
+        auto again = editor->nextFrame();
         editor->cacheFace = false;
         auto shaded = editor->nextFrame();
         editor->cacheFace = true;
-        return { std::move (layered), std::move (shaded) };
+        return { std::move (layered), std::move (again), std::move (shaded) };
     }
 };
 
@@ -125,9 +128,10 @@ TEST_P (FaceLayerFixture, EveryFrameIsTheFrameOfTheProgramShadingEveryPixel)
 
     for (size_t i = 0; i < std::size (states); ++i)
     {
-        const auto [layered, shaded] = framesOf (states[i]);
+        const auto [layered, again, shaded] = framesOf (states[i]);
         ASSERT_TRUE (layered.isValid());
         EXPECT_TRUE (sameFrame (layered, shaded)) << "state " << i;
+        EXPECT_TRUE (sameFrame (again, shaded)) << "state " << i << ", still";
     }
 
     // Through a resize (the layer grows and shrinks with the window).
@@ -136,8 +140,9 @@ TEST_P (FaceLayerFixture, EveryFrameIsTheFrameOfTheProgramShadingEveryPixel)
         editor->ballistics.morph = morph;
         editor->setLogicalSize (KelvoAudioProcessorEditor::meterWidth (300, morph), 300);
         editor->update();
-        const auto [layered, shaded] = framesOf ({ 0.62f, 0.4f, 0.0f, 0.8f, morph, 0.25f });
+        const auto [layered, again, shaded] = framesOf ({ 0.62f, 0.4f, 0.0f, 0.8f, morph, 0.25f });
         EXPECT_TRUE (sameFrame (layered, shaded)) << "morph " << morph;
+        EXPECT_TRUE (sameFrame (again, shaded)) << "morph " << morph << ", still";
     }
 }
 
