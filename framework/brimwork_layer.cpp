@@ -98,6 +98,19 @@ bool brimwork_layer::prepare (int width, int height)
     return complete;
 }
 
+bool brimwork_layer::windowHolds (int width, int height) const
+{
+    // Reading a pixel outside the surface leaves the destination as it was:
+    // with two different guesses there, a pixel that is really read shows
+    // the same colour both times.
+    glBindFramebuffer (GL_READ_FRAMEBUFFER, windowFrameBuffer);
+    glPixelStorei (GL_PACK_ALIGNMENT, 1);
+    std::array<GLubyte, 4> first { 0, 0, 0, 0 }, second { 255, 255, 255, 255 };
+    glReadPixels (width - 1, height - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, first.data());
+    glReadPixels (width - 1, height - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, second.data());
+    return first == second;
+}
+
 // The layer keeps the window's rows upside down: the window's top row
 // first, as window systems keep them in memory, so that a driver copies
 // rows of memory as they are instead of turning them over.

@@ -30,6 +30,12 @@ public:
         pixels unchanged: draw every frame then. */
     bool prepare (int width, int height);
 
+    /** True when the window's surface holds width x height pixels. JUCE
+        resizes the native window from the message thread, a little after the
+        viewport has the new size; a frame drawn in between is cut to the old
+        size, and must not be kept. */
+    bool windowHolds (int width, int height) const;
+
     /** Copies the window's width x height pixels from its lower left corner
         into the layer. */
     void store (int width, int height) const;

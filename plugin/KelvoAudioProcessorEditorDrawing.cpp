@@ -219,6 +219,10 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
 
     if (! faceDrawn || ! (key == faceKey))
     {
+        // Until the window has its size, frames are shaded whole.
+        if (! faceLayer.windowHolds (w, h))
+            return false;
+
         // The faces alone, drawn where the frame is and kept.
         auto faces = v;
         faces.rotation = { needleOffTheFace, needleOffTheFace };

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -28,6 +29,9 @@ struct Frame
     int width = 0, height = 0;
     std::vector<juce::uint8> rgba;
     float bannerPosition = 0.0f;
+    /** False while the window's surface was still smaller than the frame (the
+        native window is resized a little after the viewport). */
+    bool whole = true;
 
     bool isValid() const { return width > 0 && height > 0; }
 
@@ -73,6 +77,13 @@ inline Frame readFrame (int width, int height)
     frame.rgba.resize ((size_t) (width * height * 4));
     glPixelStorei (GL_PACK_ALIGNMENT, 1);
     glReadPixels (0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+
+    // A pixel outside the surface is not read: two different guesses there
+    // stay different.
+    juce::uint8 first[4] = { 0, 0, 0, 0 }, second[4] = { 255, 255, 255, 255 };
+    glReadPixels (width - 1, height - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, first);
+    glReadPixels (width - 1, height - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, second);
+    frame.whole = std::equal (std::begin (first), std::end (first), std::begin (second));
     return frame;
 }
 
@@ -89,12 +100,16 @@ public:
     }
 
     /** A frame drawn after this call (the second, so whatever the test set
-        before is surely in it). Message thread. */
+        before is surely in it), on a surface of the frame's whole size.
+        Message thread. */
     Frame next (juce::OpenGLContext& context)
     {
         const int target = frames.load() + 2;
         EXPECT_TRUE (pumpUntil ([&]
-                                { context.triggerRepaint(); return frames.load() >= target; }));
+                                {
+                                    context.triggerRepaint();
+                                    const std::lock_guard<std::mutex> lock (mutex);
+                                    return frames.load() >= target && last.whole; }));
         const std::lock_guard<std::mutex> lock (mutex);
         return last;
     }
