@@ -77,9 +77,10 @@ public:
 
     /** On: the faces are drawn (into the window) only when they change and
         kept in a layer, which every other frame restores before shading only
-        where the needles reach. Off: every frame shades every pixel with the
-        meter program. Both give the same pixels; off is the reference the
-        tests compare with. Any thread. */
+        where the needles reach; a frame whose needles stand still is the
+        last frame again, kept whole. Off: every frame shades every pixel
+        with the meter program. Both give the same pixels; off is the
+        reference the tests compare with. Any thread. */
     brimwork::Relaxed<bool> cacheFace { true };
 
 private:

@@ -1,5 +1,6 @@
 // The meter window's OpenGL side: the meter program, the atlas, and one or
-// two meter quads per frame, their faces kept in a layer between frames.
+// two meter quads per frame; their faces, and the whole frame while the
+// needles stand still, kept in layers between frames.
 
 #include "KelvoAudioProcessorEditor.h"
 #include "KelvoMeterShaders.h"
