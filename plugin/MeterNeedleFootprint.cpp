@@ -20,9 +20,10 @@ constexpr float singleUpTo = 0.001f;
 // texel of its centre (bilinear filtering); one more texel allows for the
 // rounding of texture coordinates.
 constexpr float reachBefore = 1.0f, reachAfter = 2.0f;
-// Grid of the footprint in needle coordinates: cells of 1/120 (4 atlas
-// pixels) over -0.05 .. 1.05, which holds the shadow's shifted square.
-constexpr int gridPerUnit = 120, gridCells = 132;
+// Grid of the footprint in needle coordinates: cells of one atlas pixel (a
+// needle picture is one cell high) over -0.05 .. 1.05, which holds the
+// shadow's shifted square. Coarser cells shade more: 4 pixels, 12 % more.
+constexpr int gridPerUnit = MeterNeedleFootprint::cellHeight, gridCells = gridPerUnit + gridPerUnit / 10 + 1;
 constexpr float gridLow = -0.05f;
 // Screen rectangles grow by this many device pixels on each side, for the
 // rasteriser's pixel centres and the rounding of interpolated coordinates
