@@ -100,10 +100,15 @@ bool brimwork_layer::prepare (int width, int height)
 
 bool brimwork_layer::windowHolds (int width, int height) const
 {
+    glBindFramebuffer (GL_READ_FRAMEBUFFER, windowFrameBuffer);
+    return surfaceHolds (width, height);
+}
+
+bool brimwork_layer::surfaceHolds (int width, int height)
+{
     // Reading a pixel outside the surface leaves the destination as it was:
     // with two different guesses there, a pixel that is really read shows
     // the same colour both times.
-    glBindFramebuffer (GL_READ_FRAMEBUFFER, windowFrameBuffer);
     glPixelStorei (GL_PACK_ALIGNMENT, 1);
     std::array<GLubyte, 4> first { 0, 0, 0, 0 }, second { 255, 255, 255, 255 };
     glReadPixels (width - 1, height - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, first.data());

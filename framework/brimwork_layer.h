@@ -36,6 +36,11 @@ public:
         size, and must not be kept. */
     bool windowHolds (int width, int height) const;
 
+    /** True when the bound read framebuffer's surface holds width x height
+        pixels: its top-right pixel reads the same whatever the destination
+        held before (a pixel outside the surface is not read). */
+    static bool surfaceHolds (int width, int height);
+
     /** Copies the window's width x height pixels from its lower left corner
         into the layer. */
     void store (int width, int height) const;

@@ -11,6 +11,7 @@
 #include "brimwork_font_data.h"
 #include "brimwork_glsl.h"
 #include "brimwork_gui.h"
+#include "brimwork_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -78,12 +79,7 @@ inline Frame readFrame (int width, int height)
     glPixelStorei (GL_PACK_ALIGNMENT, 1);
     glReadPixels (0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
 
-    // A pixel outside the surface is not read: two different guesses there
-    // stay different.
-    juce::uint8 first[4] = { 0, 0, 0, 0 }, second[4] = { 255, 255, 255, 255 };
-    glReadPixels (width - 1, height - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, first);
-    glReadPixels (width - 1, height - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, second);
-    frame.whole = std::equal (std::begin (first), std::end (first), std::begin (second));
+    frame.whole = brimwork_layer::surfaceHolds (width, height);
     return frame;
 }
 
