@@ -2,7 +2,6 @@
 #include "brimwork_alert.h"
 #include "brimwork_caption_data.h"
 #include "brimwork_glsl.h"
-#include "brimwork_quad_attribute.h"
 #include "brimwork_texture_upload.h"
 
 using namespace juce::gl;
@@ -99,50 +98,15 @@ void brimwork_gui::loadTexture (juce::OpenGLTexture& texture, const void* bytes,
 void brimwork_gui::loadTexture (juce::OpenGLTexture& texture, const juce::Image& image, GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT)
 {
     if (image.isValid() && brimwork::uploadFlipped (texture, image))
-        setSampling (texture, minFilter, magFilter, wrapS, wrapT);
-
-    textures.push_back (&texture);
-}
-
-void brimwork_gui::setSampling (juce::OpenGLTexture& texture, GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT)
-{
-    texture.bind();
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
-}
-
-void brimwork_gui::prepareDrawing (juce::OpenGLShaderProgram& program, juce::Point<int> textureSize, GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT)
-{
-    if (textureSize.x <= 0 || textureSize.y <= 0)
-        return;
-
-    // Drivers build a program's code for the state of its first draw, and
-    // not every part of that state is known before: a software driver keys
-    // it on the texture's format and sampling, and on whether each side is
-    // a power of two, but not on the size itself. 3 and 4: the smallest
-    // sides that are not and that are.
-    const auto standInSide = [] (int side)
-    { return juce::isPowerOfTwo (side) ? 4 : 3; };
-    juce::OpenGLTexture standIn;
-    standIn.loadARGB (nullptr, standInSide (textureSize.x), standInSide (textureSize.y));
-    setSampling (standIn, minFilter, magFilter, wrapS, wrapT);
-
-    program.use();
-    glActiveTexture (GL_TEXTURE0);
-    standIn.bind();
-    bindQuad();
-
     {
-        const brimwork::QuadAttribute aPos (program.getProgramID(), "aPos");
-        glEnable (GL_SCISSOR_TEST);
-        glScissor (0, 0, 0, 0);
-        aPos.draw();
-        glDisable (GL_SCISSOR_TEST);
+        texture.bind();
+        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
+        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
     }
 
-    standIn.release();
+    textures.push_back (&texture);
 }
 
 void brimwork_gui::addLayer (brimwork_layer& layer)

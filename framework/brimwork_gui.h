@@ -69,15 +69,6 @@ public:
         uploaded a strip at a time instead of from a flipped copy of the whole
         picture. Render thread. */
     void loadTexture (juce::OpenGLTexture& texture, const juce::Image& image, GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT);
-    /** Has the driver build `program`'s drawing code now instead of at its
-        first frame, for a texture that loadTexture() will make with these
-        filters and wraps from a picture of `textureSize`: draws the unit quad
-        through an empty scissor box, with a small stand-in texture of the
-        same kind bound to unit 0, so no pixel changes. Worth it while the
-        picture is still decoding. Does nothing for an empty size. Render
-        thread, after contextCreated(), with the frame's blend and depth
-        settings. */
-    void prepareDrawing (juce::OpenGLShaderProgram& program, juce::Point<int> textureSize, GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT);
     /** Registers an offscreen layer, made now and released with the context.
         Render thread. */
     void addLayer (brimwork_layer& layer);
@@ -170,8 +161,6 @@ private:
     void applyBounds();
     void updateTextRenderers();
     void drawBanner();
-    /** Binds `texture` and gives it these filters and wraps. Render thread. */
-    static void setSampling (juce::OpenGLTexture& texture, GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT);
 
     JUCE_DECLARE_NON_COPYABLE (brimwork_gui)
 };

@@ -31,12 +31,6 @@ public:
         The next take() decodes again. Render thread. */
     juce::Image take();
 
-    /** The width and height a PNG's header declares, without decoding it;
-        (0, 0) for bytes that do not start as a PNG does. Any thread. */
-    static juce::Point<int> declaredSize (const void* bytes, int numBytes);
-    /** The same for this picture. Any thread. */
-    juce::Point<int> declaredSize() const { return declaredSize (bytes, numBytes); }
-
 private:
     juce::Image decode() const;
 

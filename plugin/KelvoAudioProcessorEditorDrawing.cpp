@@ -27,8 +27,6 @@ constexpr float lampOffUpTo = 0.001f, lampOnFrom = 0.999f;
 // second meter's pass covers again: there the rasteriser decides per pixel
 // centre which meter a pixel shows, as it did for the faces.
 constexpr int meterSeamColumns = 2;
-// The atlas's sampling: linear between texels, edges clamped.
-constexpr GLint atlasFilter = GL_LINEAR, atlasWrap = GL_CLAMP_TO_EDGE;
 
 /** The lamp brightness as the face shows it: every value the program draws
     alike is one value here. */
@@ -61,16 +59,10 @@ void KelvoAudioProcessorEditor::newOpenGLContextCreated()
     for (auto& areas : needleAreas)
         areas.reserve (MeterNeedleFootprint::maximumRectangles + 1);
 
-    // The meter program's drawing code is built while the atlas may still
-    // be decoding, instead of in the first frame after the upload.
-    glDisable (GL_BLEND);
-    glDisable (GL_DEPTH_TEST);
-    prepareDrawing (*meterShader, processor->meterAtlas.declaredSize(), atlasFilter, atlasFilter, atlasWrap, atlasWrap);
-
     {
         const auto atlas = processor->meterAtlas.take();
         needleFootprint = MeterNeedleFootprint::fromAtlas (atlas);
-        loadTexture (meterTexture, atlas, atlasFilter, atlasFilter, atlasWrap, atlasWrap);
+        loadTexture (meterTexture, atlas, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include "brimwork_caption_data.h"
 #include "brimwork_font_data.h"
-#include "brimwork_picture_preload.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -125,12 +124,9 @@ TEST (Artwork, PngFormatsAreTheOnesTheLoadersExpect)
     for (const auto& expected : table)
     {
         SCOPED_TRACE (expected.file);
-        const auto bytes = bytesOf (expected.file);
-        const PngFacts png (bytes);
+        const PngFacts png (bytesOf (expected.file));
         EXPECT_EQ (png.width, expected.width);
         EXPECT_EQ (png.height, expected.height);
-        EXPECT_EQ (brimwork_picture_preload::declaredSize (bytes.getData(), (int) bytes.getSize()),
-                   juce::Point<int> ((int) expected.width, (int) expected.height));
         EXPECT_EQ (png.bitDepth, expected.bitDepth);
         EXPECT_EQ (png.colourType, expected.colourType);
         EXPECT_EQ (png.interlace, 0);
@@ -442,37 +438,4 @@ TEST (Artwork, EmbeddedBytesAreTheCommittedPngs)
     const auto font = bytesOf ("font.png");
     EXPECT_EQ (caption, juce::MemoryBlock (brimwork::captionPng, (size_t) brimwork::captionPngSize));
     EXPECT_EQ (font, juce::MemoryBlock (brimwork::fontPng, (size_t) brimwork::fontPngSize));
-}
-
-TEST (Artwork, DamagedPngHeadersDeclareNoSize)
-{
-    const auto atlas = bytesOf ("map.png");
-    const auto withByte = [&atlas] (size_t at, char value)
-    {
-        juce::MemoryBlock copy (atlas);
-        copy[at] = value;
-        return copy;
-    };
-    struct Case
-    {
-        const char* what;
-        juce::MemoryBlock bytes;
-    };
-    const Case table[] = {
-        { "empty", juce::MemoryBlock() },
-        { "cut inside the header", juce::MemoryBlock (atlas.getData(), 23) },
-        { "not the signature", withByte (1, 'Q') },
-        { "another chunk first", withByte (12, 'i') },
-        { "width zero", [&]
-          { auto b = withByte (18, 0); b[19] = 0; return b; }() },
-        { "height above 2^31 - 1", withByte (20, (char) 0x80) },
-    };
-
-    for (const auto& c : table)
-    {
-        SCOPED_TRACE (c.what);
-        EXPECT_EQ (brimwork_picture_preload::declaredSize (c.bytes.getData(), (int) c.bytes.getSize()), juce::Point<int>());
-    }
-
-    EXPECT_EQ (brimwork_picture_preload::declaredSize (nullptr, 100), juce::Point<int>());
 }
