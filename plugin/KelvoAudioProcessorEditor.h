@@ -120,7 +120,10 @@ private:
     FaceKey faceKey;
     /** The needles' angles in frameLayer. */
     std::array<float, 2> frameRotation { 0.0f, 0.0f };
-    bool faceDrawn = false, frameDrawn = false, firstFrameDrawn = false, memoryReturned = false;
+    bool faceDrawn = false, frameDrawn = false, firstFrameDrawn = false;
+    /** A frame of this context has been restored from a layer; freed memory
+        was given back after the second frame, and after that first restore. */
+    bool layerRestored = false, memoryReturned = false, copyingMemoryReturned = false;
     MeterNeedleFootprint needleFootprint;
     std::array<Areas, 2> needleAreas;
 

@@ -54,7 +54,7 @@ void KelvoAudioProcessorEditor::newOpenGLContextCreated()
     contextCreated();
     addLayer (faceLayer);
     addLayer (frameLayer);
-    faceDrawn = frameDrawn = firstFrameDrawn = memoryReturned = false;
+    faceDrawn = frameDrawn = firstFrameDrawn = memoryReturned = layerRestored = copyingMemoryReturned = false;
 
     for (auto& areas : needleAreas)
         areas.reserve (MeterNeedleFootprint::maximumRectangles + 1);
@@ -88,14 +88,16 @@ void KelvoAudioProcessorEditor::renderOpenGL()
         if (! (cacheFace.load() && firstFrameDrawn && drawNeedlesOverFaces (values)))
             drawMeterQuads (values, nullptr, nullptr);
 
-        if (firstFrameDrawn && ! memoryReturned)
+        // Freed memory goes back to the system after the second frame (the
+        // decode's buffers, and what the driver used compiling the programs
+        // for the first frame; not before the first frame, which the window
+        // would wait for), and again after the first frame restored from a
+        // layer (what the driver used building its copying).
+        if ((firstFrameDrawn && ! memoryReturned) || (layerRestored && ! copyingMemoryReturned))
         {
-            // The start-up work is done: the decode's buffers and what the
-            // driver used compiling the programs for the first frames are
-            // free; give their memory back (not before the first frame,
-            // which the window would wait for).
             brimwork::returnFreedMemory();
-            memoryReturned = true;
+            memoryReturned = firstFrameDrawn;
+            copyingMemoryReturned = layerRestored;
         }
 
         firstFrameDrawn = true;
@@ -237,11 +239,13 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
     {
         // Still needles (exact: an angle that is not a number never matches).
         frameLayer.restore (w, h);
+        layerRestored = true;
         return true;
     }
     else
     {
         faceLayer.restore (w, h);
+        layerRestored = true;
     }
 
     const juce::Rectangle<int> surface (0, 0, w, h);
