@@ -92,7 +92,7 @@ void KelvoAudioProcessorEditor::renderOpenGL()
         // decode's buffers, and what the driver used compiling the programs
         // for the first frame; not before the first frame, which the window
         // would wait for), and again after the first frame restored from a
-        // layer (what the driver used building its copying).
+        // layer (what the driver used for the layers' first frames).
         if ((firstFrameDrawn && ! memoryReturned) || (layerRestored && ! copyingMemoryReturned))
         {
             brimwork::returnFreedMemory();
