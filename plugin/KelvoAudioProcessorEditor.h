@@ -121,9 +121,11 @@ private:
     /** The needles' angles in frameLayer. */
     std::array<float, 2> frameRotation { 0.0f, 0.0f };
     bool faceDrawn = false, frameDrawn = false, firstFrameDrawn = false;
-    /** A frame of this context has been restored from a layer; freed memory
-        was given back after the second frame, and after that first restore. */
-    bool layerRestored = false, memoryReturned = false, copyingMemoryReturned = false;
+    /** A frame of this context has been restored from a layer. */
+    bool layerRestored = false;
+    /** Times freed memory was given back in this context: after the second
+        frame, then after the first frame restored from a layer. */
+    int memoryReturns = 0;
     MeterNeedleFootprint needleFootprint;
     std::array<Areas, 2> needleAreas;
 

@@ -54,7 +54,8 @@ void KelvoAudioProcessorEditor::newOpenGLContextCreated()
     contextCreated();
     addLayer (faceLayer);
     addLayer (frameLayer);
-    faceDrawn = frameDrawn = firstFrameDrawn = memoryReturned = layerRestored = copyingMemoryReturned = false;
+    faceDrawn = frameDrawn = firstFrameDrawn = layerRestored = false;
+    memoryReturns = 0;
 
     for (auto& areas : needleAreas)
         areas.reserve (MeterNeedleFootprint::maximumRectangles + 1);
@@ -93,11 +94,10 @@ void KelvoAudioProcessorEditor::renderOpenGL()
         // for the first frame; not before the first frame, which the window
         // would wait for), and again after the first frame restored from a
         // layer (what the driver used for the layers' first frames).
-        if ((firstFrameDrawn && ! memoryReturned) || (layerRestored && ! copyingMemoryReturned))
+        if ((memoryReturns == 0 && firstFrameDrawn) || (memoryReturns == 1 && layerRestored))
         {
             brimwork::returnFreedMemory();
-            memoryReturned = firstFrameDrawn;
-            copyingMemoryReturned = layerRestored;
+            ++memoryReturns;
         }
 
         firstFrameDrawn = true;
