@@ -147,7 +147,14 @@ shot() { # name size: the editor's area of the screen, once it has that size
         sleep 0.1
     done
     echo "  no picture of the meter at $2 (geometry $g)"
+    keep_screen "$1"
     return 1
+}
+# keep_screen name: the window tree and the whole screen, kept with the
+# pictures when a check fails.
+keep_screen() {
+    xwininfo -root -tree >"$work/windows-$1.log" 2>&1
+    import -window root "$work/screen-$1.png" 2>/dev/null
 }
 # settled name size: a picture of the meter once its frames stand still
 # (two pictures 0.3 s apart alike): the last frames of a transition may
@@ -161,7 +168,7 @@ settled() {
         still "$1" "$1-next" >/dev/null && return 0
         mv "$work/$1-next.png" "$work/$1.png"
     done
-    still "$1" "$1-next"
+    still "$1" "$1-next" || { keep_screen "$1"; return 1; }
 }
 below() { python3 -c "import sys; sys.exit(0 if $1 < $2 else 1)"; }
 above() { python3 -c "import sys; sys.exit(0 if $1 > $2 else 1)"; }
