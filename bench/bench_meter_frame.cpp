@@ -2,6 +2,8 @@
 // (1011 x 321), with glFinish so that the software rasteriser's work counts.
 // Needs a display; bench/benchmarks.sh runs it under Xvfb beside the floor
 // program's own frame timing (kelvo_gl_floor --frames).
+// Usage: kelvo_frame_bench [rendering scale]   (default 1: a display scale
+// such as 1.25 or 1.5, as JUCE's global scale factor)
 
 #include "KelvoAudioProcessorEditor.h"
 #include "MessagePump.h"
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -90,8 +93,16 @@ void measure (KelvoAudioProcessor& processor, bool stereo, bool moving, int fram
 }
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
+    const double renderingScale = argc > 1 ? std::atof (argv[1]) : 1.0;
+
+    if (! (renderingScale >= 0.5 && renderingScale <= 4.0)) // the scales displays come with, and some room
+    {
+        std::fprintf (stderr, "usage: kelvo_frame_bench [rendering scale, 0.5 to 4]\n");
+        return 2;
+    }
+
     XInitThreads();
     XSetErrorHandler (noXErrors);
 
@@ -101,8 +112,9 @@ int main()
 
     {
         juce::ScopedJuceInitialiser_GUI juce;
+        juce::Desktop::getInstance().setGlobalScaleFactor (static_cast<float> (renderingScale));
         KelvoAudioProcessor processor;
-        std::printf ("render-thread time per frame (glFinish included), 30 frames per second requested\n");
+        std::printf ("render-thread time per frame (glFinish included), 30 frames per second requested, rendering scale %g\n", renderingScale);
         for (const bool stereo : { false, true })
             for (const bool moving : { true, false })
                 measure (processor, stereo, moving, 150);

@@ -98,10 +98,29 @@ bool brimwork_layer::prepare (int width, int height)
     return complete;
 }
 
-bool brimwork_layer::windowHolds (int width, int height) const
+juce::Rectangle<int> brimwork_layer::windowSurfaceWithin (int width, int height) const
 {
     glBindFramebuffer (GL_READ_FRAMEBUFFER, windowFrameBuffer);
-    return surfaceHolds (width, height);
+
+    // The last column (in the bottom row) and the last row (in the left
+    // column) the surface holds, of the viewport's last two.
+    const auto extent = [] (int size, auto holds)
+    {
+        for (int s = size; s > 0 && s >= size - 1; --s)
+            if (holds (s))
+                return s;
+
+        return 0;
+    };
+    const int w = extent (width, [] (int x)
+                          { return surfaceHolds (x, 1); });
+    const int h = extent (height, [] (int y)
+                          { return surfaceHolds (1, y); });
+
+    if (w == 0 || h == 0)
+        return {};
+
+    return { w, h };
 }
 
 bool brimwork_layer::surfaceHolds (int width, int height)

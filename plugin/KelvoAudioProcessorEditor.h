@@ -82,6 +82,9 @@ public:
         with the meter program. Both give the same pixels; off is the
         reference the tests compare with. Any thread. */
     brimwork::Relaxed<bool> cacheFace { true };
+    /** Frames of this window drawn over a kept layer (tests). Render thread;
+        read on any thread. */
+    brimwork::Relaxed<int> framesOverLayers { 0 };
 
 private:
     /** Everything one frame of the meters depends on, taken once per frame. */
@@ -97,6 +100,8 @@ private:
         int width = 0, height = 0, firstMeterEnd = 0;
         float banner = 0.0f, morph = 0.0f;
         std::array<float, 2> peak { 0.0f, 0.0f };
+        /** The part of the viewport the window's surface covered: what was kept. */
+        juce::Rectangle<int> surface;
         bool operator== (const FaceKey&) const noexcept;
     };
     using Areas = std::vector<juce::Rectangle<int>>;
@@ -111,20 +116,21 @@ private:
         whole (the first of a pair up to firstMeterEnd). */
     void drawMeterQuads (const MeterValues&, const Areas* firstAreas, const Areas* secondAreas);
     /** The layer's faces with the needles shaded over them, or the last such
-        frame again while nothing in it changed; false (nothing drawn) when
-        there is no layer. */
+        frame kept again while nothing in it changed (a frame is kept when its
+        needles stand where they stood in the frame before); false (nothing
+        drawn) when there is no layer. */
     bool drawNeedlesOverFaces (const MeterValues&);
 
-    /** The faces alone, and the faces with the needles as last drawn. */
+    /** The faces alone, and the faces with the needles as last kept. */
     brimwork_layer faceLayer, frameLayer;
     FaceKey faceKey;
-    /** The needles' angles in frameLayer. */
-    std::array<float, 2> frameRotation { 0.0f, 0.0f };
+    /** The needles' angles in frameLayer, and in the last frame drawn. */
+    std::array<float, 2> frameRotation { 0.0f, 0.0f }, lastRotation { 0.0f, 0.0f };
     bool faceDrawn = false, frameDrawn = false, firstFrameDrawn = false;
-    /** A frame of this context has been restored from a layer. */
-    bool layerRestored = false;
+    /** A frame of this context has been restored from faceLayer, from frameLayer. */
+    bool faceRestored = false, frameRestored = false;
     /** Times freed memory was given back in this context: after the second
-        frame, then after the first frame restored from a layer. */
+        frame, then after the first frame restored from each layer. */
     int memoryReturns = 0;
     MeterNeedleFootprint needleFootprint;
     std::array<Areas, 2> needleAreas;

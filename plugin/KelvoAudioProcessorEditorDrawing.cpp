@@ -24,8 +24,9 @@ constexpr float needleOffTheFace = juce::MathConstants<float>::pi;
 // Lamp brightness the program draws as the unlit face, and from which as the lit one.
 constexpr float lampOffUpTo = 0.001f, lampOnFrom = 0.999f;
 // Columns either side of where the first meter of a pair ends, which the
-// second meter's pass covers again: there the rasteriser decides per pixel
-// centre which meter a pixel shows, as it did for the faces.
+// second meter's pass covers again in the rows the first meter's needle
+// passes reach: there the rasteriser decides per pixel centre which meter a
+// pixel shows, as it did for the faces.
 constexpr int meterSeamColumns = 2;
 
 /** The lamp brightness as the face shows it: every value the program draws
@@ -44,7 +45,7 @@ bool KelvoAudioProcessorEditor::FaceKey::operator== (const FaceKey& other) const
     // Exact comparisons: any change of a value redraws the faces (a value
     // that is not a number never matches, and redraws every frame).
     return width == other.width && height == other.height && firstMeterEnd == other.firstMeterEnd
-           && banner == other.banner && morph == other.morph && peak == other.peak;
+           && banner == other.banner && morph == other.morph && peak == other.peak && surface == other.surface;
 }
 
 void KelvoAudioProcessorEditor::newOpenGLContextCreated()
@@ -54,7 +55,7 @@ void KelvoAudioProcessorEditor::newOpenGLContextCreated()
     contextCreated();
     addLayer (faceLayer);
     addLayer (frameLayer);
-    faceDrawn = frameDrawn = firstFrameDrawn = layerRestored = false;
+    faceDrawn = frameDrawn = firstFrameDrawn = faceRestored = frameRestored = false;
     memoryReturns = 0;
 
     for (auto& areas : needleAreas)
@@ -92,12 +93,14 @@ void KelvoAudioProcessorEditor::renderOpenGL()
         // Freed memory goes back to the system after the second frame (the
         // decode's buffers, and what the driver used compiling the programs
         // for the first frame; not before the first frame, which the window
-        // would wait for), and again after the first frame restored from a
-        // layer (what the driver used for the layers' first frames).
-        if ((memoryReturns == 0 && firstFrameDrawn) || (memoryReturns == 1 && layerRestored))
+        // would wait for), and again after the first frame restored from
+        // each layer (what the driver used for the layers' first copies).
+        const int returnsDue = firstFrameDrawn ? 1 + (faceRestored ? 1 : 0) + (frameRestored ? 1 : 0) : 0;
+
+        if (memoryReturns < returnsDue)
         {
             brimwork::returnFreedMemory();
-            ++memoryReturns;
+            memoryReturns = returnsDue;
         }
 
         firstFrameDrawn = true;
@@ -220,17 +223,26 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
     // The angles the frame shows: a single meter has no second needle.
     const std::array<float, 2> needles { v.rotation[0], v.twoMeters ? v.rotation[1] : 0.0f };
 
-    if (! faceDrawn || ! (key == faceKey))
+    // The surface the kept faces were drawn on. One short of the viewport is
+    // measured again every frame: a surface still being resized grows to
+    // it, and the faces are drawn again then.
+    key.surface = faceKey.surface;
+    const bool sameFaces = faceDrawn && key == faceKey;
+
+    if (! sameFaces || faceKey.surface != juce::Rectangle<int> (w, h))
+        key.surface = faceLayer.windowSurfaceWithin (w, h);
+
+    if (! sameFaces || key.surface != faceKey.surface)
     {
         // Until the window has its size, frames are shaded whole.
-        if (! faceLayer.windowHolds (w, h))
+        if (key.surface.isEmpty())
             return false;
 
         // The faces alone, drawn where the frame is and kept.
         auto faces = v;
         faces.rotation = { needleOffTheFace, needleOffTheFace };
         drawMeterQuads (faces, nullptr, nullptr);
-        faceLayer.store (w, h);
+        faceLayer.store (key.surface.getWidth(), key.surface.getHeight());
         faceKey = key;
         faceDrawn = true;
         frameDrawn = false;
@@ -238,14 +250,17 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
     else if (frameDrawn && needles == frameRotation)
     {
         // Still needles (exact: an angle that is not a number never matches).
-        frameLayer.restore (w, h);
-        layerRestored = true;
+        frameLayer.restore (faceKey.surface.getWidth(), faceKey.surface.getHeight());
+        frameRestored = true;
+        framesOverLayers = framesOverLayers.load() + 1;
+        lastRotation = needles;
         return true;
     }
     else
     {
-        faceLayer.restore (w, h);
-        layerRestored = true;
+        faceLayer.restore (faceKey.surface.getWidth(), faceKey.surface.getHeight());
+        faceRestored = true;
+        framesOverLayers = framesOverLayers.load() + 1;
     }
 
     const juce::Rectangle<int> surface (0, 0, w, h);
@@ -259,12 +274,29 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
         needleFootprint.cover (Placement::forMeter (true, v.morph, v.stereoinv, v.banner, v.rotation[1], w, h),
                                surface,
                                needleAreas[1]);
-        needleAreas[1].push_back (surface.getIntersection ({ end - meterSeamColumns, 0, 2 * meterSeamColumns, h }));
+        // The seam, in the rows where the first meter's passes reach it.
+        int seamBottom = h, seamTop = 0;
+
+        for (const auto& area : needleAreas[0])
+            if (area.getRight() > end - meterSeamColumns)
+                seamBottom = std::min (seamBottom, area.getY()), seamTop = std::max (seamTop, area.getBottom());
+
+        if (seamBottom < seamTop)
+            needleAreas[1].push_back (surface.getIntersection ({ end - meterSeamColumns, seamBottom, 2 * meterSeamColumns, seamTop - seamBottom }));
     }
 
     drawMeterQuads (v, &needleAreas[0], &needleAreas[1]);
-    frameLayer.store (w, h);
-    frameRotation = needles;
-    frameDrawn = true;
+
+    // Kept once the needles stand still: while they move, keeping each frame
+    // would cost a copy, and the driver would finish the needles' drawing
+    // apart from the rest of the frame.
+    if (needles == lastRotation)
+    {
+        frameLayer.store (faceKey.surface.getWidth(), faceKey.surface.getHeight());
+        frameRotation = needles;
+        frameDrawn = true;
+    }
+
+    lastRotation = needles;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "MeterNeedleFootprint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -16,21 +17,34 @@ constexpr float inside = 0.001f, shadowShift = 0.015f;
 // The single meter is drawn at and below this transition value.
 constexpr float singleUpTo = 0.001f;
 
-// A texel reaches the needle coordinates whose sample point lies within one
-// texel of its centre (bilinear filtering); one more texel allows for the
-// rounding of texture coordinates.
-constexpr float reachBefore = 1.0f, reachAfter = 2.0f;
+// A texel at t reaches the needle coordinates whose sample point lies within
+// one texel of its centre t + 0.5 (bilinear filtering): t - 0.5 to t + 1.5
+// texels. Marked in whole cells that is t - 1 to t + 2, half a texel more on
+// each side for the rounding of texture coordinates (float rounding is a few
+// millionths of a texel).
+constexpr float reachBefore = 0.75f, reachAfter = 1.75f;
 // Grid of the footprint in needle coordinates: cells of one atlas pixel (a
 // needle picture is one cell high) over -0.05 .. 1.05, which holds the
 // shadow's shifted square. Coarser cells shade more: 4 pixels, 12 % more.
 constexpr int gridPerUnit = MeterNeedleFootprint::cellHeight, gridCells = gridPerUnit + gridPerUnit / 10 + 1;
 constexpr float gridLow = -0.05f;
 // Screen rectangles grow by this many device pixels on each side, for the
-// rasteriser's pixel centres and the rounding of interpolated coordinates
-// (the footprint itself already reaches a texel further than filtering).
-constexpr float screenMargin = 1.0f;
+// rounding of interpolated coordinates (the footprint itself already reaches
+// half a texel further than filtering).
+constexpr float screenMargin = 0.25f;
 // Spans of a band closer than this (device pixels) are drawn as one.
 constexpr int joinGap = 8;
+// What one more scissored draw costs the software rasteriser, in shaded
+// pixels: kelvo_frame_bench put 70 one-pixel draws 0.4 ms above one, and a
+// band pixel at about 0.1 us. Neighbouring bands merge when that saves more.
+constexpr int drawCostInPixels = 60;
+
+/** value within low .. high as an int (limited as a float: a far-off value
+    must not overflow an int). */
+int limited (float value, int low, int high) noexcept
+{
+    return static_cast<int> (juce::jlimit (static_cast<float> (low), static_cast<float> (high), value));
+}
 
 int cellOf (float m) noexcept
 {
@@ -84,7 +98,7 @@ MeterNeedleFootprint MeterNeedleFootprint::fromAtlas (const juce::Image& atlas)
     MeterNeedleFootprint footprint;
     const int column = needleColumn * cellWidth, side = cellHeight;
 
-    if (! atlas.isValid() || atlas.getWidth() < column + side || atlas.getHeight() < 2 * side)
+    if (! atlas.isValid() || atlas.getWidth() < column + side || atlas.getHeight() < (idsRow + 1) * side)
         return footprint;
 
     std::vector<std::array<bool, gridCells>> active (gridCells);
@@ -139,6 +153,32 @@ MeterNeedleFootprint MeterNeedleFootprint::fromAtlas (const juce::Image& atlas)
 
     scan (0, 0.0f, 0.0f);
     scan (side, shadowShift, -shadowShift); // the shadow at m appears at m + (0.015, -0.015)
+
+    // The faces' fourth row says where a needle and its shadow show (blue
+    // and red; nothing where it is black): the rows from its first to its
+    // last row that is not black on any face, half a texel further either way
+    // than filtering reaches, as parts of a face from its top. shownRows
+    // stays empty when a needle shows nowhere.
+    const int idsTop = idsRow * side, faces = needleColumn * cellWidth;
+    const auto rowIsBlack = [&] (int y)
+    {
+        for (int x = 0; x < faces; ++x)
+            if (! isBlack (pixels.getPixelPointer (x, idsTop + y)))
+                return false;
+
+        return true;
+    };
+
+    int first = 0, last = side - 1;
+
+    while (first < side && rowIsBlack (first))
+        ++first;
+
+    while (last > first && rowIsBlack (last))
+        --last;
+
+    if (first < side)
+        footprint.shownRows = { static_cast<float> (first - 1) / static_cast<float> (side), static_cast<float> (last + 2) / static_cast<float> (side) };
 
     // Each run of marked cells along a row becomes one region.
     const auto cell = 1.0f / static_cast<float> (gridPerUnit);
@@ -219,6 +259,24 @@ void MeterNeedleFootprint::cover (const Placement& placement, juce::Rectangle<in
         return;
     }
 
+    // Only the rows of the faces where a needle can show (parts of a face
+    // from its top, which is at y0 + ys): elsewhere the program leaves the
+    // face as it is.
+    {
+        const auto rowAt = [&placement] (float fromTop)
+        { return placement.y0 + (1.0f - fromTop) * placement.ys; };
+        const auto low = std::ceil (rowAt (shownRows.getEnd()) - screenMargin - 0.5f);
+        const auto high = std::floor (rowAt (shownRows.getStart()) + screenMargin + 0.5f);
+
+        if (shownRows.isEmpty() || ! (low < high)) // none, or not a number
+            return;
+
+        clip = juce::Rectangle<int>::leftTopRightBottom (clip.getX(), limited (low, clip.getY(), clip.getBottom()), clip.getRight(), limited (high, clip.getY(), clip.getBottom()));
+
+        if (clip.isEmpty())
+            return;
+    }
+
     const int band = std::max (bandHeight, (clip.getHeight() + maximumBands - 1) / maximumBands);
     const int bands = (clip.getHeight() + band - 1) / band;
     std::fill (spanCount.begin(), spanCount.begin() + bands, 0);
@@ -240,14 +298,12 @@ void MeterNeedleFootprint::cover (const Placement& placement, juce::Rectangle<in
         if (! std::isfinite (x0 + x1 + y0 + y1))
             continue; // an angle that is not a number leaves the face alone
 
-        // Whole pixels that may hold a centre of the region, within the clip
-        // (limited as floats: a far-off region must not overflow an int).
-        const auto limit = [] (float value, int low, int high)
-        { return static_cast<int> (juce::jlimit (static_cast<float> (low), static_cast<float> (high), value)); };
-        const auto left = limit (std::floor (x0 - screenMargin), clip.getX(), clip.getRight());
-        const auto right = limit (std::ceil (x1 + screenMargin), clip.getX(), clip.getRight());
-        const auto bottom = limit (std::floor (y0 - screenMargin), clip.getY(), clip.getBottom());
-        const auto top = limit (std::ceil (y1 + screenMargin), clip.getY(), clip.getBottom());
+        // The pixels whose centres (p + 0.5) lie in the region and its
+        // margin, within the clip.
+        const auto left = limited (std::ceil (x0 - screenMargin - 0.5f), clip.getX(), clip.getRight());
+        const auto right = limited (std::floor (x1 + screenMargin + 0.5f), clip.getX(), clip.getRight());
+        const auto bottom = limited (std::ceil (y0 - screenMargin - 0.5f), clip.getY(), clip.getBottom());
+        const auto top = limited (std::floor (y1 + screenMargin + 0.5f), clip.getY(), clip.getBottom());
 
         if (left >= right || bottom >= top)
             continue;
@@ -256,15 +312,55 @@ void MeterNeedleFootprint::cover (const Placement& placement, juce::Rectangle<in
             addSpan (b, { left, right });
     }
 
+    // Runs of bands become one rectangle per span while one draw of the
+    // merged spans costs less than separate draws of each band's own.
+    std::array<Span, spansPerBand> run {};
+    int runCount = 0, runFrom = 0, runTo = 0;
+
+    const auto emit = [&]
+    {
+        const int y = clip.getY() + runFrom * band;
+        const int h = std::min (runTo * band, clip.getHeight()) - runFrom * band;
+
+        for (int k = 0; k < runCount; ++k)
+            out.push_back ({ run[static_cast<size_t> (k)].from, y, run[static_cast<size_t> (k)].to - run[static_cast<size_t> (k)].from, h });
+    };
+
     for (int b = 0; b < bands; ++b)
     {
-        const int y = clip.getY() + b * band;
-        const int h = std::min (band, clip.getBottom() - y);
+        auto& list = spans[static_cast<size_t> (b)];
+        const int count = spanCount[static_cast<size_t> (b)];
+        std::sort (list.begin(), list.begin() + count, [] (Span x, Span y)
+                   { return x.from < y.from; });
 
-        for (int k = 0; k < spanCount[static_cast<size_t> (b)]; ++k)
+        if (count > 0 && count == runCount)
         {
-            const auto& span = spans[static_cast<size_t> (b)][static_cast<size_t> (k)];
-            out.push_back ({ span.from, y, span.to - span.from, h });
+            const int runRows = (runTo - runFrom) * band, rows = band;
+            long separate = static_cast<long> (count) * drawCostInPixels, merged = 0;
+            std::array<Span, spansPerBand> joined {};
+
+            for (int k = 0; k < count; ++k)
+            {
+                const auto a = run[static_cast<size_t> (k)], c = list[static_cast<size_t> (k)];
+                joined[static_cast<size_t> (k)] = { std::min (a.from, c.from), std::max (a.to, c.to) };
+                separate += static_cast<long> (a.to - a.from) * runRows + static_cast<long> (c.to - c.from) * rows;
+                merged += static_cast<long> (joined[static_cast<size_t> (k)].to - joined[static_cast<size_t> (k)].from) * (runRows + rows);
+            }
+
+            if (merged <= separate)
+            {
+                run = joined;
+                runTo = b + 1;
+                continue;
+            }
         }
+
+        emit();
+        std::copy (list.begin(), list.begin() + count, run.begin());
+        runCount = count;
+        runFrom = b;
+        runTo = b + 1;
     }
+
+    emit();
 }

@@ -9,7 +9,8 @@
 
     The meter program leaves a pixel at its face colour unless the atlas's
     needle or shadow picture holds something other than black within the
-    texel footprint of that pixel's needle coordinates. This class finds
+    texel footprint of that pixel's needle coordinates, in the rows where the
+    faces let a needle show. This class finds
     those places in the atlas once, as rectangles in needle coordinates, and
     per frame turns them into screen rectangles for the needle's angle, so
     that only they are shaded again over a face drawn earlier without needle.
@@ -23,6 +24,8 @@ public:
         needle pictures (needle on the first row, shadow on the second), each
         a square one cell high. */
     static constexpr int cellWidth = 800, cellHeight = 475, needleColumn = 3;
+    /** The faces' row that says where on a face the needle and its shadow show. */
+    static constexpr int idsRow = 3;
     /** Width over height of one meter face (32:19). */
     static constexpr float faceAspect = static_cast<float> (cellWidth) / static_cast<float> (cellHeight);
 
@@ -60,8 +63,9 @@ public:
         its capacity (reserve maximumRectangles: then nothing is allocated). */
     void cover (const Placement& placement, juce::Rectangle<int> clip, std::vector<juce::Rectangle<int>>& out);
 
-    /** Band height in device pixels (at least; taller surfaces get taller bands). */
-    static constexpr int bandHeight = 8;
+    /** Band height in device pixels (at least; taller surfaces get taller
+        bands). Neighbouring bands may be drawn as one rectangle. */
+    static constexpr int bandHeight = 4;
     /** Bands and separate spans per band kept at most. */
     static constexpr int maximumBands = 256, spansPerBand = 3;
     static constexpr int maximumRectangles = maximumBands * spansPerBand;
@@ -75,6 +79,7 @@ private:
     void addSpan (int band, Span span) noexcept;
 
     std::vector<juce::Rectangle<float>> regions; // needle coordinates
+    juce::Range<float> shownRows; // of a face, from its top
     std::array<std::array<Span, spansPerBand>, maximumBands> spans {};
     std::array<int, maximumBands> spanCount {};
 };

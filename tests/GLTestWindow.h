@@ -29,6 +29,13 @@ struct Frame
     int width = 0, height = 0;
     std::vector<juce::uint8> rgba;
     float bannerPosition = 0.0f;
+    /** The viewport the frame was drawn in. */
+    int drawnWidth = 0, drawnHeight = 0;
+    /** False when that is not the viewport of the window's size as read: a
+        frame begun before a resize (it keeps the viewport it began with, also
+        when it ends on a surface that already holds the new size), or drawn
+        at a size the window only passed through. */
+    bool drawnAtItsSize = true;
     /** False while the window's surface was still smaller than the frame (the
         native window is resized a little after the viewport). */
     bool whole = true;
@@ -66,18 +73,29 @@ inline void pumpFor (int ms)
     runMessageLoopFor (ms);
 }
 
-/** Reads back the frame just drawn, `width` x `height` device pixels.
-    Render thread, at the end of renderOpenGL. */
-inline Frame readFrame (int width, int height)
+/** Reads back the frame just drawn by a window of logicalWidth x
+    logicalHeight at a rendering scale, in device pixels. Render thread, at
+    the end of renderOpenGL. */
+inline Frame readFrame (int logicalWidth, int logicalHeight, float scale)
 {
     using namespace juce::gl;
     Frame frame;
+    const int width = juce::roundToInt ((float) logicalWidth * scale);
+    const int height = juce::roundToInt ((float) logicalHeight * scale);
     frame.width = width;
     frame.height = height;
     frame.rgba.resize ((size_t) (width * height * 4));
     glPixelStorei (GL_PACK_ALIGNMENT, 1);
     glReadPixels (0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
 
+    GLint viewport[4] = {};
+    glGetIntegerv (GL_VIEWPORT, viewport);
+    frame.drawnWidth = viewport[2];
+    frame.drawnHeight = viewport[3];
+    // JUCE's viewport for the window's size (its rounding: at a fractional
+    // scale it can be a pixel wider than the frame read).
+    const auto sized = juce::Rectangle<int> (logicalWidth, logicalHeight) * (double) scale;
+    frame.drawnAtItsSize = frame.drawnWidth == sized.getWidth() && frame.drawnHeight == sized.getHeight();
     frame.whole = brimwork_layer::surfaceHolds (width, height);
     return frame;
 }
@@ -95,17 +113,27 @@ public:
     }
 
     /** A frame drawn after this call (the second, so whatever the test set
-        before is surely in it), on a surface of the frame's whole size.
-        Message thread. */
+        before is surely in it), at the size it is read at, on a surface of
+        that whole size. Message thread. */
     Frame next (juce::OpenGLContext& context)
     {
         const int target = frames.load() + 2;
-        EXPECT_TRUE (pumpUntil ([&]
-                                {
-                                    context.triggerRepaint();
-                                    const std::lock_guard<std::mutex> lock (mutex);
-                                    return frames.load() >= target && last.whole; }));
+        const bool drawn = pumpUntil ([&]
+                                      {
+                                          context.triggerRepaint();
+                                          const std::lock_guard<std::mutex> lock (mutex);
+                                          return frames.load() >= target && last.drawnAtItsSize && last.whole; });
         const std::lock_guard<std::mutex> lock (mutex);
+        // Which way it failed: no frames (a render thread that stalls), frames
+        // drawn at another size or on a surface short of the window, and
+        // where the window and its native window stand.
+        const auto* window = context.getTargetComponent();
+        const auto* peer = window != nullptr ? window->getPeer() : nullptr;
+        EXPECT_TRUE (drawn) << frames.load() << " frames of " << target << ", the last " << last.width << " x " << last.height
+                            << " drawn at " << last.drawnWidth << " x " << last.drawnHeight << (last.drawnAtItsSize ? "" : " (another size)")
+                            << (last.whole ? " on a whole surface" : " on a surface short of it") << "; window "
+                            << (window != nullptr ? window->getBounds().toString() : juce::String ("none")) << ", native window "
+                            << (peer != nullptr ? peer->getBounds().toString() : juce::String ("none"));
         return last;
     }
 
@@ -129,8 +157,7 @@ public:
     {
         Window::renderOpenGL();
         const auto scale = this->renderScale.load();
-        captured.store (readFrame (juce::roundToInt ((float) this->ownerWidth.load() * scale),
-                                   juce::roundToInt ((float) this->ownerHeight.load() * scale)));
+        captured.store (readFrame (this->ownerWidth.load(), this->ownerHeight.load(), scale));
     }
 
     /** Message thread. */
@@ -199,8 +226,7 @@ public:
         endFrame();
 
         const auto scale = (float) context.getRenderingScale();
-        auto frame = readFrame (juce::roundToInt ((float) ownerWidth.load() * scale),
-                                juce::roundToInt ((float) ownerHeight.load() * scale));
+        auto frame = readFrame (ownerWidth.load(), ownerHeight.load(), scale);
         frame.bannerPosition = position;
         captured.store (std::move (frame));
     }

@@ -12,6 +12,7 @@
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -39,7 +40,9 @@ const MeterState states[] = {
     { 0.35f, 0.8f, 0.0f, 0.7f, 1.0f, 0.8f }, // a stereo pair
     { 0.1f, 1.0f, 1.0f, 0.0f, 1.0f, 0.9f },
     { 0.95f, 0.05f, 1.0f, 0.0f, 1.0f, 0.0f },
+    { 1.4f, 1.4f, 0.0f, 0.0f, 1.0f, 0.1f }, // the left needle over the seam
     { 0.5f, 0.5f, 0.3f, 0.6f, 0.5f, 0.1f }, // half way through the transition
+    { 1.4f, -0.3f, 0.3f, 0.6f, 0.5f, 0.1f },
     { 0.45f, 0.2f, 0.0f, 0.0f, 0.02f, 0.2f }, // its start ...
     { 0.8f, 0.3f, 0.0f, 0.0f, 0.97f, 0.3f }, // ... and its end
     { 0.6f, 0.6f, 0.0f, 0.0f, 0.0008f, 0.4f }, // one meter still drawn
@@ -92,9 +95,12 @@ struct FaceLayerFixture : ::testing::TestWithParam<Scales>
         processor->logMessage ("a second line over the faces");
         editor = std::make_unique<CapturingEditor> (*processor, processor->presets[0], processor->parameterInfos.data());
         editor->stopTimer();
+        // The first tick sizes the window before it goes on screen: a window
+        // resized while the window manager still places it can be handed its
+        // first size back, which only its own later ticks (stopped here) undo.
+        editor->timerCallback();
         editor->addToDesktop (0);
         editor->setVisible (true);
-        editor->timerCallback(); // the first tick sizes the window
     }
 
     void show (const MeterState& s)
@@ -106,19 +112,23 @@ struct FaceLayerFixture : ::testing::TestWithParam<Scales>
         editor->bannerPosition = s.banner;
     }
 
-    /** The frame for the state as the window draws it, the same again (now
-        kept whole, needles and all), and as the program shading every pixel
-        draws it. */
-    std::array<Frame, 3> framesOf (const MeterState& s)
+    /** The frame for the state as the window draws it, the same twice again
+        (kept whole, needles and all, then the kept frame), and as the program
+        shading every pixel draws it. */
+    std::array<Frame, 4> framesOf (const MeterState& s)
     {
         show (s);
         editor->cacheFace = true;
         auto layered = editor->nextFrame();
+        const int overLayers = editor->framesOverLayers.load();
         auto again = editor->nextFrame();
+        auto kept = editor->nextFrame();
+        // Also where the surface stays a pixel short of the viewport.
+        EXPECT_GE (editor->framesOverLayers.load() - overLayers, 2) << "frames of a state kept in layers";
         editor->cacheFace = false;
         auto shaded = editor->nextFrame();
         editor->cacheFace = true;
-        return { std::move (layered), std::move (again), std::move (shaded) };
+        return { std::move (layered), std::move (again), std::move (kept), std::move (shaded) };
     }
 };
 
@@ -128,10 +138,12 @@ TEST_P (FaceLayerFixture, EveryFrameIsTheFrameOfTheProgramShadingEveryPixel)
 
     for (size_t i = 0; i < std::size (states); ++i)
     {
-        const auto [layered, again, shaded] = framesOf (states[i]);
+        SCOPED_TRACE ("state " + std::to_string (i));
+        const auto [layered, again, kept, shaded] = framesOf (states[i]);
         ASSERT_TRUE (layered.isValid());
-        EXPECT_TRUE (sameFrame (layered, shaded)) << "state " << i;
-        EXPECT_TRUE (sameFrame (again, shaded)) << "state " << i << ", still";
+        EXPECT_TRUE (sameFrame (layered, shaded));
+        EXPECT_TRUE (sameFrame (again, shaded)) << "still";
+        EXPECT_TRUE (sameFrame (kept, shaded)) << "kept";
     }
 
     // Through a resize (the layer grows and shrinks with the window).
@@ -140,14 +152,16 @@ TEST_P (FaceLayerFixture, EveryFrameIsTheFrameOfTheProgramShadingEveryPixel)
         editor->ballistics.morph = morph;
         editor->setLogicalSize (KelvoAudioProcessorEditor::meterWidth (300, morph), 300);
         editor->update();
-        const auto [layered, again, shaded] = framesOf ({ 0.62f, 0.4f, 0.0f, 0.8f, morph, 0.25f });
-        EXPECT_TRUE (sameFrame (layered, shaded)) << "morph " << morph;
-        EXPECT_TRUE (sameFrame (again, shaded)) << "morph " << morph << ", still";
+        SCOPED_TRACE ("morph " + std::to_string (morph));
+        const auto [layered, again, kept, shaded] = framesOf ({ 0.62f, 0.4f, 0.0f, 0.8f, morph, 0.25f });
+        EXPECT_TRUE (sameFrame (layered, shaded));
+        EXPECT_TRUE (sameFrame (again, shaded)) << "still";
+        EXPECT_TRUE (sameFrame (kept, shaded)) << "kept";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Scales, FaceLayerFixture, ::testing::Values (Scales { 1.0f, 1.0f }, Scales { 1.5f, 1.0f }, Scales { 2.0f, 1.0f }, Scales { 1.0f, 1.5f }, Scales { 1.0f, 2.0f }, Scales { 1.5f, 2.0f }), [] (const auto& scales)
-                          { return "window" + std::to_string (juce::roundToInt (scales.param.window * 10)) + "_rendering" + std::to_string (juce::roundToInt (scales.param.rendering * 10)); });
+INSTANTIATE_TEST_SUITE_P (Scales, FaceLayerFixture, ::testing::Values (Scales { 1.0f, 1.0f }, Scales { 1.5f, 1.0f }, Scales { 2.0f, 1.0f }, Scales { 1.0f, 1.25f }, Scales { 1.0f, 1.5f }, Scales { 1.0f, 2.0f }, Scales { 1.5f, 2.0f }), [] (const auto& scales)
+                          { return "window" + std::to_string (juce::roundToInt (scales.param.window * 100)) + "_rendering" + std::to_string (juce::roundToInt (scales.param.rendering * 100)); });
 
 /** A texture's texels as the driver holds them, BGRA. Render thread. */
 std::vector<juce::uint8> texelsOf (juce::OpenGLTexture& texture)
@@ -203,6 +217,58 @@ TEST (TextureUpload, GivesTheTexelsOfJucesOwnUploadForEveryPixelFormat)
                             30000));
     EXPECT_EQ (failures, std::vector<std::string> {});
     EXPECT_EQ (pictures[0].getFormat(), juce::Image::RGB);
+}
+
+TEST (WindowLayer, MeasuresTheSurfaceUpToAPixelShortOfTheViewport)
+{
+    SKIP_WITHOUT_DISPLAY();
+    ScopedAppDataFolder appData;
+    auto processor = makeProcessor();
+
+    // Viewports against the window's 64 x 48 surface.
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<int> covered;
+    };
+    const Case cases[] = {
+        { 64, 48, { 64, 48 } },
+        { 30, 20, { 30, 20 } }, // within the surface
+        { 65, 48, { 64, 48 } }, // a pixel short across (rounding)
+        { 64, 49, { 64, 48 } }, // ... up
+        { 65, 49, { 64, 48 } },
+        { 66, 48, {} }, // further: a surface still being resized
+        { 64, 50, {} },
+    };
+    std::vector<juce::Rectangle<int>> measured;
+    std::atomic<bool> done { false };
+
+    // Made after what its frames use, so that it goes first.
+    GLTestWindow window (*processor, 64, 48, false);
+    window.waitUntilSettled();
+    window.setDrawHook ([&] (GLTestWindow&)
+                        {
+                            if (done.load())
+                                return;
+
+                            brimwork_layer layer;
+                            layer.create();
+
+                            if (layer.prepare (64, 48))
+                                for (const auto& c : cases)
+                                    measured.push_back (layer.windowSurfaceWithin (c.width, c.height));
+
+                            layer.release();
+                            done = true; });
+
+    ASSERT_TRUE (pumpUntil ([&]
+                            {
+                                window.context.triggerRepaint();
+                                return done.load(); }));
+    ASSERT_EQ (measured.size(), std::size (cases));
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+        EXPECT_EQ (measured[i], cases[i].covered) << cases[i].width << " x " << cases[i].height;
 }
 
 TEST (PicturePreload, HandsTheDecodedPictureOverOnceAndDecodesAgainWhenAsked)
@@ -267,5 +333,136 @@ TEST (MeterNeedleFootprint, CoversLittleOfAMeterAndAllOfItWithoutAnAtlas)
     EXPECT_TRUE (none.isEmpty());
     none.cover (MeterNeedleFootprint::Placement::forMeter (false, 0.0f, 0.0f, 0.0f, 0.0f, 505, 321), meter, areas);
     EXPECT_EQ (areas, std::vector<juce::Rectangle<int>> { meter });
+}
+
+/** Whether the meter program, shading the pixel whose centre falls on needle
+    coordinate m and face row r, reads a texel of the needle or shadow picture
+    that is not black where the faces' fourth row lets it show: a model of its
+    sampling with no allowance for rounding. */
+struct NeedleReach
+{
+    static constexpr int side = MeterNeedleFootprint::cellHeight;
+    std::vector<bool> needle, shadow; // side x side, top row first
+    std::vector<bool> shows; // per face row, top first: on any face
+
+    explicit NeedleReach (const juce::Image& atlas)
+        : needle (side * side)
+        , shadow (side * side)
+        , shows (side)
+    {
+        const int column = MeterNeedleFootprint::needleColumn * MeterNeedleFootprint::cellWidth;
+
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < column && ! shows[static_cast<size_t> (y)]; ++x)
+            {
+                const auto c = atlas.getPixelAt (x, MeterNeedleFootprint::idsRow * side + y);
+                shows[static_cast<size_t> (y)] = c.getRed() != 0 || c.getBlue() != 0;
+            }
+
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+            {
+                const auto isLit = [&] (int top)
+                {
+                    const auto c = atlas.getPixelAt (column + x, top + y);
+                    return c.getRed() != 0 || c.getGreen() != 0 || c.getBlue() != 0;
+                };
+                needle[static_cast<size_t> (y * side + x)] = isLit (0);
+                shadow[static_cast<size_t> (y * side + x)] = isLit (side);
+            }
+    }
+
+    static bool reads (const std::vector<bool>& picture, float mx, float my)
+    {
+        // The fragment stage's square, and the two texels either way that
+        // bilinear filtering reads around the sample point.
+        if (mx <= 0.001f || mx >= 0.999f || my <= 0.001f || my >= 0.999f)
+            return false;
+
+        const auto x = static_cast<int> (std::floor (mx * side - 0.5f)), y = static_cast<int> (std::floor ((1.0f - my) * side - 0.5f));
+
+        for (int j = y; j <= y + 1; ++j)
+            for (int i = x; i <= x + 1; ++i)
+                if (i >= 0 && j >= 0 && i < side && j < side && picture[static_cast<size_t> (j * side + i)])
+                    return true;
+
+        return false;
+    }
+
+    bool reaches (juce::Point<float> m, float faceRow) const
+    {
+        const auto row = static_cast<int> (std::floor (faceRow - 0.5f));
+        const auto showsAt = [this] (int r)
+        { return r >= 0 && r < side && shows[static_cast<size_t> (r)]; };
+
+        if (! (showsAt (row) || showsAt (row + 1)))
+            return false;
+
+        return reads (needle, m.x, m.y) || reads (shadow, m.x - 0.015f, m.y + 0.015f); // the shadow's offset
+    }
+};
+
+/** Needle coordinates under device pixel centre (x, y): the vertex stage's
+    mapping, the other way from Placement::pixelOf. */
+juce::Point<float> needleAt (const MeterNeedleFootprint::Placement& p, int x, int y)
+{
+    const float ax = (static_cast<float> (x) + 0.5f - p.x0) / p.xs, ay = (static_cast<float> (y) + 0.5f - p.y0) / p.ys;
+    const float u = (ax * p.kx + p.cx - 0.5f) * MeterNeedleFootprint::faceAspect, v = ay + p.pivot;
+    return { p.cosine * u - p.sine * v + 0.5f, p.sine * u + p.cosine * v - p.pivot };
+}
+
+TEST (MeterNeedleFootprint, HoldsEveryPixelWhereANeedleOrShadowShows)
+{
+    const auto atlas = juce::ImageFileFormat::loadFrom (BinaryData::map_png, BinaryData::map_pngSize);
+    auto footprint = MeterNeedleFootprint::fromAtlas (atlas);
+    const NeedleReach reach (atlas);
+    std::vector<juce::Rectangle<int>> areas;
+    areas.reserve (MeterNeedleFootprint::maximumRectangles);
+
+    struct Case
+    {
+        const char* name;
+        bool second;
+        float morph, stereoinv;
+        int width, height;
+    };
+    // stereoinv = 2 - 1 / (morph / 2 + 1 / 2), as the editor works it out.
+    const Case cases[] = {
+        { "single meter", false, 0.0f, 0.0f, 505, 321 },
+        { "single meter, twice the pixels", false, 0.0f, 0.0f, 1010, 642 },
+        { "single meter, one and a half", false, 0.0f, 0.0f, 758, 482 },
+        { "left of a pair half way in", false, 0.5f, 2.0f - 1.0f / 0.75f, 758, 321 },
+        { "right of a pair", true, 1.0f, 1.0f, 1011, 321 },
+    };
+
+    // Every sixteenth of a radian over the swing and past it, moved by 0.01
+    // off round angles (upright exactly would hide a slant's rounding).
+    for (const auto& c : cases)
+        for (float rotation = -1.0f; rotation <= 1.0f; rotation += 0.0625f)
+        {
+            const auto banner = 21.0f / 321.0f; // the strip at its full height
+            const auto placement = MeterNeedleFootprint::Placement::forMeter (c.second, c.morph, c.stereoinv, banner, rotation + 0.01f, c.width, c.height);
+            const juce::Rectangle<int> surface (0, 0, c.width, c.height);
+            footprint.cover (placement, surface, areas);
+
+            int missed = 0, reached = 0;
+
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                {
+                    const auto faceRow = (1.0f - (static_cast<float> (y) + 0.5f - placement.y0) / placement.ys) * static_cast<float> (NeedleReach::side);
+
+                    if (! reach.reaches (needleAt (placement, x, y), faceRow))
+                        continue;
+
+                    ++reached;
+                    const auto covered = std::any_of (areas.begin(), areas.end(), [x, y] (const auto& area)
+                                                      { return area.contains (x, y); });
+                    missed += covered ? 0 : 1;
+                }
+
+            EXPECT_GT (reached, 0) << c.name << " at " << rotation;
+            EXPECT_EQ (missed, 0) << c.name << " at " << rotation << ": of " << reached;
+        }
 }
 } // namespace

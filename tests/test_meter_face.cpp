@@ -30,9 +30,12 @@ struct FaceFixture : ::testing::Test
 
         editor = std::make_unique<CapturingEditor> (*processor, processor->presets[0], processor->parameterInfos.data());
         editor->stopTimer();
+        // Sized by its first tick before it goes on screen, as in the layer
+        // test: a resize while the window manager still places the window
+        // can come back undone.
+        editor->timerCallback();
         editor->addToDesktop (0);
         editor->setVisible (true);
-        editor->timerCallback(); // the first tick sizes the window
         editor->bannerPosition = 0.0f;
         return *editor;
     }
