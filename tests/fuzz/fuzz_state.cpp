@@ -4,10 +4,27 @@
 // valid slot; the parameters stay in range; every slot holds finite values in
 // its parameters' ranges and the current slot the parameters' values; the
 // state written afterwards is whole (lines, then one zero byte), loads into a
-// fresh processor without an error to the same slots, and is written back byte
-// for byte the same.
+// fresh processor without an error to the same slots (names as they were,
+// values as the text holds them: six significant digits, so a value read with
+// more comes back rounded), and is written back byte for byte the same.
 
 #include "FuzzSupport.h"
+#include "StateLineReader.h"
+
+#include <locale>
+#include <sstream>
+
+namespace
+{
+/** A slot value as the saved state's line holds it, read back. */
+float asWritten (float value)
+{
+    std::ostringstream line;
+    line.imbue (std::locale::classic());
+    line << value;
+    return StateLineReader::parseFloat (line.str());
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -42,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         FUZZ_CHECK (reloaded->presets[p].name == processor->presets[p].name);
 
         for (size_t i = 0; i < KelvoParameters::count; ++i)
-            FUZZ_CHECK (reloaded->presets[p].values[i].load() == processor->presets[p].values[i].load());
+            FUZZ_CHECK (reloaded->presets[p].values[i].load() == asWritten (processor->presets[p].values[i].load()));
     }
 
     juce::MemoryBlock rewritten;
