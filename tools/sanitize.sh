@@ -79,7 +79,8 @@ if wants fuzz; then
     mkdir -p build-asan/fuzz-artifacts
     # A fixed seed and a fixed number of runs (about a minute each at the
     # speeds measured here: state ~1100, parameter text ~21000, settings ~450
-    # inputs a second) make every run the same, so CI repeats what passed here;
+    # inputs a second) keep every run's amount of work the same (the inputs
+    # tried still differ between builds and checkout folders);
     # KELVO_FUZZ_SECONDS caps the time on a slow machine. KELVO_FUZZ_SEED=0
     # asks libFuzzer for a new seed (for exploring by hand).
     declare -A fuzz_runs=([state]=60000 [parameter_text]=1000000 [settings]=27000)
