@@ -64,11 +64,11 @@ trap 'exit 143' TERM HUP
 # on_display command...: runs the command on a virtual display with a window
 # manager; returns its status.
 on_display() {
-    setsid xvfb-run -a -s "-screen 0 1280x1024x24" bash -c 'openbox >/dev/null 2>&1 & sleep 1; "$@"' _ "$@" &
+    setsid xvfb-run -a -s "-screen 0 1280x1024x24" bash tests/lib/with-window-manager.sh "$@" &
     session=$!
     local status=0
     wait "$session" || status=$?
-    kill -TERM -- "-$session" 2>/dev/null || true # what is left: the window manager
+    kill -TERM -- "-$session" 2>/dev/null || true # whatever is left
     session=""
     return $status
 }

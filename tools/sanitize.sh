@@ -31,7 +31,7 @@ build() { # folder, cmake arguments...
 }
 
 on_display() { # command...: on a virtual display with a window manager
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c 'openbox >/dev/null 2>&1 & wm=$!; sleep 1; "$@"; s=$?; kill $wm 2>/dev/null; exit $s' _ "$@"
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/tests/lib/with-window-manager.sh" "$@"
 }
 
 # Sanitizer settings shared by every run: stop at the first report, with stacks.

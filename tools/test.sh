@@ -20,15 +20,8 @@ bash tools/build.sh
 build_dir=${KELVO_BUILD_DIR:-build}
 export KELVO_BUILD_DIR="$build_dir"
 
-xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
-    openbox >/dev/null 2>&1 &
-    wm=$!
-    sleep 1
-    ctest --test-dir "$KELVO_BUILD_DIR" --output-on-failure
-    status=$?
-    kill $wm 2>/dev/null
-    exit $status
-'
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash tests/lib/with-window-manager.sh ctest --test-dir "$build_dir" --output-on-failure
 
 bash tools/package-test.sh
 bash tools/make-artwork.sh --check

@@ -37,6 +37,10 @@ cleanup() {
 trap cleanup EXIT
 openbox >/dev/null 2>&1 &
 wm_pid=$!
+# The application starts only once openbox manages the screen (wm_ready says
+# why): with openbox's frame the window would creep down and right with
+# every step of the stereo transition.
+wait_for 100 wm_ready || { echo "openbox does not manage the screen after 10 s"; exit 1; }
 
 # editor_geometry: "WxH+X+Y" on the screen of the meter window's OpenGL area,
 # which is the editor (meter and banner strip) in device pixels.
@@ -103,6 +107,9 @@ open_settings() {
     echo "  the settings window does not stay below the meter: $(settings_origin)"
     return 1
 }
+# unframed: the meter window draws its own title bar and has no frame of the
+# window manager's around it.
+unframed() { xprop -id "$(window_id Kelvo)" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= 0, 0, 0, 0$'; }
 settings_at() { [ "$(settings_origin | cut -d' ' -f1)" -ge "$1" ] && [ "$(settings_origin | cut -d' ' -f1)" -le $(($1 + 2)) ]; }
 toggle_to() { # size
     click_row 3 && editor_stays "$1" && return 0
@@ -209,6 +216,7 @@ for s in 1 1.5 2; do
     mono=$(size_at 505 321)
     stereo=$(size_at 1010 321)
     check "scale $s: opens at $mono" editor_stays "$mono"
+    check "scale $s: the window manager left the window unframed" unframed
     check "scale $s: a click on the meter opens the settings window" open_settings
     # In silence the needles rest: the pictures stand still once the window
     # has its size, show one face in mono and two in stereo, and mono after

@@ -45,6 +45,14 @@ wait_for() {
 window_listed() { xwininfo -root -tree 2>/dev/null | grep -q "$1"; }
 window_gone() { ! window_listed "$1"; }
 
+# wm_ready: whether a window manager manages the screen (it has announced
+# itself on the root window). Start applications only then: JUCE asks for a
+# window without the manager's frame through _MOTIF_WM_HINTS only if that
+# atom exists, and openbox makes it as it starts. A window made before gets a
+# frame JUCE does not count, and every resize then moves it by the frame's
+# top-left corner.
+wm_ready() { wmctrl -m >/dev/null 2>&1; }
+
 # jack_port_listed pattern: whether a port of the current JACK server matches.
 jack_port_listed() { jack_lsp 2>/dev/null | grep -q "$1"; }
 
