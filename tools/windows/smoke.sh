@@ -78,10 +78,7 @@ trap cleanup EXIT
 
 openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 1 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+wait_for 50 wm_ready || echo "openbox does not manage the screen after 5 s; going on"
 
 # A fresh prefix takes 15 to 60 s to set up (measured 18 s on an idle 2-core
 # machine); wineserver -w returns once every setup process has finished.
