@@ -139,13 +139,17 @@ bool brimwork_layer::surfaceHolds (int width, int height)
 // first, as window systems keep them in memory, so that a driver copies
 // rows of memory as they are instead of turning them over.
 
-void brimwork_layer::store (int width, int height) const
+void brimwork_layer::store (juce::Rectangle<int> surface) const
 {
+    jassert (surface.getPosition().isOrigin());
+    const int width = surface.getWidth(), height = surface.getHeight();
     copy (windowFrameBuffer, frameBuffer, { 0, 0, width, height }, { 0, height, width, 0 });
 }
 
-void brimwork_layer::restore (int width, int height) const
+void brimwork_layer::restore (juce::Rectangle<int> surface) const
 {
+    jassert (surface.getPosition().isOrigin());
+    const int width = surface.getWidth(), height = surface.getHeight();
     copy (frameBuffer, windowFrameBuffer, { 0, height, width, 0 }, { 0, 0, width, height });
 }
 

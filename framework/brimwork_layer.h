@@ -45,11 +45,11 @@ public:
         held before (a pixel outside the surface is not read). */
     static bool surfaceHolds (int width, int height);
 
-    /** Copies the window's width x height pixels from its lower left corner
-        into the layer. */
-    void store (int width, int height) const;
+    /** Copies the window's pixels in `surface` (a part of the viewport from
+        its lower left corner, as windowSurfaceWithin gives it) into the layer. */
+    void store (juce::Rectangle<int> surface) const;
     /** Copies them back onto the window. */
-    void restore (int width, int height) const;
+    void restore (juce::Rectangle<int> surface) const;
 
 private:
     /** x0, y0, x1, y1 as glBlitFramebuffer takes them. */

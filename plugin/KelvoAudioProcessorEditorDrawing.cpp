@@ -242,7 +242,7 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
         auto faces = v;
         faces.rotation = { needleOffTheFace, needleOffTheFace };
         drawMeterQuads (faces, nullptr, nullptr);
-        faceLayer.store (key.surface.getWidth(), key.surface.getHeight());
+        faceLayer.store (key.surface);
         faceKey = key;
         faceDrawn = true;
         frameDrawn = false;
@@ -250,7 +250,7 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
     else if (frameDrawn && needles == frameRotation)
     {
         // Still needles (exact: an angle that is not a number never matches).
-        frameLayer.restore (faceKey.surface.getWidth(), faceKey.surface.getHeight());
+        frameLayer.restore (faceKey.surface);
         frameRestored = true;
         framesOverLayers = framesOverLayers.load() + 1;
         lastRotation = needles;
@@ -258,7 +258,7 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
     }
     else
     {
-        faceLayer.restore (faceKey.surface.getWidth(), faceKey.surface.getHeight());
+        faceLayer.restore (faceKey.surface);
         faceRestored = true;
         framesOverLayers = framesOverLayers.load() + 1;
     }
@@ -292,7 +292,7 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
     // apart from the rest of the frame.
     if (needles == lastRotation)
     {
-        frameLayer.store (faceKey.surface.getWidth(), faceKey.surface.getHeight());
+        frameLayer.store (faceKey.surface);
         frameRotation = needles;
         frameDrawn = true;
     }
