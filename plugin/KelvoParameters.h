@@ -41,7 +41,7 @@ struct Declaration
 };
 
 inline constexpr std::array<Declaration, 4> declarations { {
-    { "nominal", "Nominal", -24.0f, -6.0f, -18.0f, ParameterInfo::numeric }, // dB of RMS at 0 VU
+    { "nominal", "Nominal", -24.0f, -6.0f, -18.0f, ParameterInfo::numeric }, // dBFS of RMS that reaches +3 VU (full scale); a sine peaking there reads 0 VU
     { "damping", "Rise speed", 1.0f, 10.0f, 3.0f, ParameterInfo::numeric }, // 0.05 s of smoothing per step
     { "decay", "Decay speed", 1.0f, 10.0f, 5.0f, ParameterInfo::numeric },
     { "stereo", "Stereo", 0.0f, 1.0f, 0.0f, ParameterInfo::onOff },

@@ -143,7 +143,21 @@ TEST (Concurrency, AudioMessageAndRenderThreadsTogether)
     setParameter (*processor, "damping", 3.0f);
     setParameter (*processor, "decay", 5.0f);
     audio.peak = 0.1f;
-    pumpFor (2000); // rise 0.15 s and decay 0.25 s smoothing settle well within 2 s
+
+    // 60 ticks (2 s of ballistics; rise 0.15 s and decay 0.25 s of smoothing
+    // settle well within), each after the audio thread has delivered more
+    // blocks: counted in ticks, not seconds, so a loaded machine or a
+    // sanitized build that runs the window's timer late still settles.
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        const int before = audio.blocks;
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return audio.blocks > before + 1; },
+                                30000))
+            << "the audio thread stopped at tick " << tick;
+        editor->timerCallback();
+    }
+
     const float expected = 0.1f / std::sqrt (2.0f) * std::pow (10.0f, 18.0f / 20.0f);
     EXPECT_NEAR (editor->ballistics.needle[0].load(), expected, 0.01f);
 

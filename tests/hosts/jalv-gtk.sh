@@ -54,7 +54,6 @@ open_ui() { # [state folder]
         [ -n "$geometry" ] && [ "$geometry" = "$previous" ] && [ "${geometry%%x*}" -ge 505 ] && break
         previous=$geometry
     done
-    sleep 1 # first frames drawn, the needle at rest
     [ -n "$geometry" ]
 }
 close_ui() {
@@ -73,10 +72,16 @@ above() { python3 -c "import sys; sys.exit(0 if $1 > $2 else 1)"; }
 # 1. Default state: one meter.
 check "jalv.gtk3 opens the editor" open_ui
 check "one meter: editor is 505 x 321 (got $(size_of))" test "$(size_of)" = 505x321
-shot rest
 # The face is light cream, the banner strip along the bottom dark.
-face=$(mean_of "$work/rest.png" 200x120+150+60)
-banner=$(mean_of "$work/rest.png" 505x21+0+300)
+face=0
+banner=1
+face_drawn() {
+    shot rest
+    face=$(mean_of "$work/rest.png" 200x120+150+60)
+    banner=$(mean_of "$work/rest.png" 505x21+0+300)
+    above "$face" 0.6 && above 0.35 "$banner"
+}
+wait_for 50 face_drawn || true
 check "meter face drawn (face brightness $face, banner $banner)" eval "above $face 0.6 && above 0.35 $banner"
 
 # 2. A sine of peak 0.5 (RMS 0.354, well above the 0.126 that fills the scale
@@ -84,20 +89,25 @@ check "meter face drawn (face brightness $face, banner $banner)" eval "above $fa
 python3 "$here/wavtool.py" sine "$work/sine.wav" 20 0.5
 sndfile-jackplay -l 0 "$work/sine.wav" >/dev/null 2>&1 &
 play_pid=$!
-sleep 1
+wait_for 100 jack_port_listed "^jackplay:out_2" || echo "    sndfile-jackplay registered no ports"
 jack_connect jackplay:out_1 "$client:audio_in_1"
 jack_connect jackplay:out_2 "$client:audio_in_2"
-sleep 2 # rise speed 3 settles within a second
-shot playing
+# Pixels of the meter area (above the scrolling banner) that changed by more
+# than 10 %: the needle's two positions and the lamp. A needle about 150 px
+# long and 2 px wide, drawn twice: a few hundred pixels. Rise speed 3 settles
+# within a second; a loaded machine may take longer to show it.
+convert "$work/rest.png" -crop 505x300+0+0 +repage "$work/rest-meter.png"
+moved=0
+needle_moved() {
+    shot playing
+    convert "$work/playing.png" -crop 505x300+0+0 +repage "$work/playing-meter.png"
+    moved=$(compare -metric AE -fuzz 10% "$work/rest-meter.png" "$work/playing-meter.png" null: 2>&1)
+    moved=${moved%% *}
+    above "${moved:-0}" 300
+}
+wait_for 100 needle_moved || true
 stop_processes "$play_pid"
 play_pid=""
-# Pixels of the meter area (above the scrolling banner) that changed by more
-# than 10 %: the needle's two positions and the lamp.
-convert "$work/rest.png" -crop 505x300+0+0 +repage "$work/rest-meter.png"
-convert "$work/playing.png" -crop 505x300+0+0 +repage "$work/playing-meter.png"
-moved=$(compare -metric AE -fuzz 10% "$work/rest-meter.png" "$work/playing-meter.png" null: 2>&1)
-moved=${moved%% *}
-# A needle about 150 px long and 2 px wide, drawn twice: a few hundred pixels.
 check "needle moves with the sine ($moved pixels changed)" above "${moved:-0}" 300
 close_ui
 
@@ -113,9 +123,15 @@ PY
 python3 "$here/wavtool.py" jucestate-ttl "$work/state" "$work/state.txt"
 check "jalv.gtk3 opens the editor with a saved state" open_ui "$work/state"
 check "two meters from the state's Stereo: editor is 1011 x 321 (got $(size_of))" test "$(size_of)" = 1011x321
-shot stereo
-left=$(mean_of "$work/stereo.png" 200x120+150+60)
-right=$(mean_of "$work/stereo.png" 200x120+656+60)
+left=0
+right=0
+both_faces_drawn() {
+    shot stereo
+    left=$(mean_of "$work/stereo.png" 200x120+150+60)
+    right=$(mean_of "$work/stereo.png" 200x120+656+60)
+    above "$left" 0.6 && above "$right" 0.6
+}
+wait_for 50 both_faces_drawn || true
 check "both faces drawn ($left, $right)" eval "above $left 0.6 && above $right 0.6"
 close_ui
 

@@ -44,7 +44,7 @@ expected_rms=$(python3 -c "import math; print($peak / math.sqrt(2))")
 python3 "$here/wavtool.py" sine "$work/sine.wav" 10 "$peak"
 sndfile-jackplay -l 0 "$work/sine.wav" >"$work/play.log" 2>&1 &
 clients+=($!)
-sleep 1
+wait_for 100 jack_port_listed "^jackplay:out_2" || echo "    sndfile-jackplay registered no ports"
 jack_connect jackplay:out_1 "$client:audio_in_1"
 jack_connect jackplay:out_2 "$client:audio_in_2"
 
@@ -58,8 +58,8 @@ passes_through() { # label
 check "the sine passes through unchanged" passes_through before
 
 echo presets >&3
-sleep 1
-check "twenty program presets listed" test "$(grep -c "^.*$uri:preset[0-9]* (" "$work/jalv.log")" -eq 20
+presets_listed() { [ "$(grep -c "^.*$uri:preset[0-9]* (" "$work/jalv.log")" -eq 20 ]; }
+check "twenty program presets listed" wait_for 100 presets_listed
 echo "preset $uri:preset8" >&3 # preset8 is "Program 7"
 sleep 1
 check "the sine still passes through after loading Program 7" passes_through after
