@@ -181,7 +181,18 @@ KelvoAudioProcessor::~KelvoAudioProcessor()
 }
 
 const juce::String KelvoAudioProcessor::getName() const { return "Kelvo"; }
-void KelvoAudioProcessor::prepareToPlay (double, int) {}
+void KelvoAudioProcessor::prepareToPlay (double, int)
+{
+    // JUCE's LV2 wrapper calls this once, inside instantiate, with its own
+    // parameter listener already in place. It tells the host a parameter's
+    // value only when the value changes, and leaves a host's request for the
+    // values (patch:Get, as Qtractor sends) unanswered: such a host showed
+    // its own guesses until the user moved a control. Told that every value
+    // changed, the wrapper's first run sends them all (patch:Set).
+    if (wrapperType == wrapperType_LV2)
+        for (auto* parameter : getParameters())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
+}
 void KelvoAudioProcessor::releaseResources() {}
 double KelvoAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool KelvoAudioProcessor::acceptsMidi() const { return false; }

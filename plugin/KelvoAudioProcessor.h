@@ -31,6 +31,8 @@ public:
     ~KelvoAudioProcessor() override;
 
     const juce::String getName() const override;
+    /** Whichever thread the wrapper prepares from (JUCE's LV2 wrapper: the
+        host's thread that calls instantiate). */
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     /** Audio thread. */

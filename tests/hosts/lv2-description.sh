@@ -26,6 +26,10 @@ check "lv2info finds $uri" has "^$uri\$" "$work/info.txt"
 check "name Kelvo" has '^\s+Name:\s+Kelvo$' "$work/info.txt"
 check "binary inside the bundle" has "Binary:\s+file://$bundle/libKelvo.so" "$work/info.txt"
 check "X11 UI" has 'Class:\s+http://lv2plug.in/ns/extensions/ui#X11UI' "$work/info.txt"
+# The plug-in's class, as hosts file it: with LV2's own vocabulary loaded,
+# which says what an analyser is.
+LV2_PATH="$lv2_folder:/usr/lib/lv2" lv2info "$uri" >"$work/info-with-core.txt" 2>&1
+check "class Analyser Plugin" has '^\s+Class:\s+Analyser Plugin$' "$work/info-with-core.txt"
 check "state interface" has 'Extension Data:\s+http://lv2plug.in/ns/ext/state#interface' "$work/info.txt"
 for port in audio_in_1 audio_in_2 audio_out_1 audio_out_2; do
     check "audio port $port" has "Symbol:\s+$port\$" "$work/info.txt"
