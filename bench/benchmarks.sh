@@ -15,6 +15,8 @@
 #                    $KELVO_BENCH_RUNS (3) runs of each, Kelvo and floor in turn
 #   memory           VmRSS after the at-rest period, VmHWM at the end, and
 #                    RssShmem (shared memory: JACK's segments, X's MIT-SHM)
+# and, after the table, the needle's step response beside the VU meter's
+# (bench/ballistics.sh, which also runs alone).
 # The floors are bench/gl_floor.cpp: the smallest JUCE application with the
 # meter's window, 30 Hz tick and one textured quad from a texture of the
 # atlas's size; with --software the same window paints a juce::Image instead.
@@ -32,7 +34,7 @@ cpu_seconds=${KELVO_BENCH_CPU_SECONDS:-20}
 runs=${KELVO_BENCH_RUNS:-3}
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
-for file in "$app" "$floor" "$shim" "$build/bench/kelvo_bench" "$build/bench/kelvo_frame_bench"; do
+for file in "$app" "$floor" "$shim" "$build/bench/kelvo_bench" "$build/bench/kelvo_frame_bench" "$build/bench/kelvo_ballistics_bench"; do
     [ -e "$file" ] || { echo "missing $file: build first (bash tools/build.sh)" >&2; exit 1; }
 done
 
@@ -356,3 +358,7 @@ print()
 print("floor: bench/gl_floor.cpp (kelvo_gl_floor), the smallest JUCE application with the meter's window, 30 Hz tick")
 print("and one GL_LINEAR textured quad from a 2875 x 1900 texture; software floor: the same window painting a juce::Image.")
 PY
+
+# -- the needle's ballistics beside IEC 60268-17's VU meter (no display needed)
+echo
+bash bench/ballistics.sh "$build"
