@@ -130,6 +130,8 @@ void brimwork_gui::contextCreated()
 
 void brimwork_gui::contextClosing()
 {
+    // Released and forgotten: a context made again (a host hiding and
+    // showing the window) registers each object once more.
     for (auto* texture : textures)
         texture->release();
 
@@ -139,10 +141,16 @@ void brimwork_gui::contextClosing()
     for (auto& program : shaders)
         program->release();
 
+    textures.clear();
+    layers.clear();
+    shaders.clear();
+
     const std::lock_guard<std::mutex> lock (textRenderersLock);
 
     for (auto* renderer : textRenderers)
         renderer->release();
+
+    textRenderers.clear();
 
     glDeleteBuffers (1, &quadBuffer);
     quadBuffer = 0;

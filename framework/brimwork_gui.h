@@ -50,9 +50,11 @@ public:
     /** Takes the window scale, sizes the owner, attaches the context and starts
         the timer. Last step of the window's constructor. Message thread. */
     void attach();
-    /** Removes the listeners, stops the timer and detaches the context (which
-        closes it on the render thread). First step of the window's destructor.
-        Message thread. */
+    /** Removes the listeners, stops the timer and detaches the context. JUCE
+        7.0.5 closes the context inside this call, on this thread: it waits
+        for the shared render thread's current pass over every context, then
+        makes this one current here and calls openGLContextClosing. First
+        step of the window's destructor. Message thread. */
     void detach();
     /** Follows a parameter of the processor; call before attach(). Message thread. */
     void addParameterListener (const juce::String& id);
@@ -90,7 +92,10 @@ public:
     void endFrame();
     /** Last step of newOpenGLContextCreated. Render thread. */
     void contextCreated();
-    /** The whole of openGLContextClosing: releases every registered resource. Render thread. */
+    /** The whole of openGLContextClosing: releases every registered resource
+        and empties the registries. On the thread that detaches the context
+        (JUCE 7.0.5: the message thread, in detach() or when the window is
+        hidden or leaves the desktop), with the context current. */
     void contextClosing();
 
     /** The owner's bounds for the current logical size and window scale. */

@@ -35,12 +35,15 @@ void brimwork_render_gate::release()
     changed.notify_all();
 }
 
-void brimwork_render_gate::parkIfHeld (const std::function<void()>& letGo, const std::function<void()>& takeBack)
+bool brimwork_render_gate::parkIfHeld (const std::function<void()>& letGo, const std::function<void()>& takeBack)
 {
     std::unique_lock<std::mutex> lock (mutex);
 
-    if (! wanted)
-        return;
+    // Once per hold: a hold still standing after this thread stopped for it
+    // and went on (a release that comes late, such as one posted to a host's
+    // idle loop) must not stop every frame of the shared render thread.
+    if (! wanted || parkedFor == requests)
+        return false;
 
     if (letGo)
         letGo();
@@ -55,4 +58,6 @@ void brimwork_render_gate::parkIfHeld (const std::function<void()>& letGo, const
 
     if (takeBack)
         takeBack();
+
+    return true;
 }

@@ -38,11 +38,13 @@ public:
     /** Lets a stopped render thread go on. Message thread. */
     void release();
 
-    /** Stops here while the message thread holds the gate. `letGo` runs
-        before stopping and `takeBack` after (they release and make current
-        the frame's context, so that no context of this thread is current
-        while the window changes). Render thread, at the start of every frame. */
-    void parkIfHeld (const std::function<void()>& letGo = {}, const std::function<void()>& takeBack = {});
+    /** Stops here while the message thread holds the gate, once for each
+        hold: a hold whose stop ran out of time (parkTimeoutMs) does not stop
+        the frames after it. `letGo` runs before stopping and `takeBack`
+        after (they release and make current the frame's context, so that no
+        context of this thread is current while the window changes). True
+        when it stopped. Render thread, at the start of every frame. */
+    bool parkIfHeld (const std::function<void()>& letGo = {}, const std::function<void()>& takeBack = {});
 
     /** How many window changes found the render thread stopped (tests).
         Message thread. */

@@ -79,6 +79,10 @@ TEST_F (GuiFixture, ContextClosingReleasesEverythingAndRecreationDrawsAgain)
     EXPECT_EQ (texture.getTextureID(), 0u);
     EXPECT_EQ (window->bannerTexture.getTextureID(), 0u);
     EXPECT_EQ (window->quadBuffer, 0u);
+    // The registries are empty: the next context registers its own objects.
+    EXPECT_TRUE (window->shaders.empty());
+    EXPECT_TRUE (window->textures.empty());
+    EXPECT_TRUE (window->textRenderers.empty());
 
     window->setVisible (true);
     EXPECT_TRUE (pumpUntil ([&]
@@ -87,9 +91,10 @@ TEST_F (GuiFixture, ContextClosingReleasesEverythingAndRecreationDrawsAgain)
 
     EXPECT_EQ (texture.getWidth(), 494);
     EXPECT_NE (texture.getTextureID(), 0u);
-    // Earlier registry entries stay, released; the new ones are appended.
-    EXPECT_EQ (window->shaders.size(), 4u);
-    EXPECT_EQ (window->textures.size(), 4u);
+    // Each object registered once: the test's and the banner's.
+    EXPECT_EQ (window->shaders.size(), 2u);
+    EXPECT_EQ (window->textures.size(), 2u);
+    EXPECT_EQ (window->textRenderers.size(), 1u);
 
     // The same picture as before the context went away: banner and log text.
     ASSERT_EQ (after.width, before.width);

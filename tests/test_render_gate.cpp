@@ -97,3 +97,47 @@ TEST (RenderGate, NeitherSideWaitsForAThreadThatDoesNotCome)
     stuck.join();
     gate.release();
 }
+
+TEST (RenderGate, AHoldReleasedLateStopsOneFrameNotEveryFrame)
+{
+    // One render thread draws every window of the process: a hold whose
+    // release comes late (posted to a host's idle loop) stops the frame it
+    // was made for, and no frame after it.
+    brimwork_render_gate gate;
+    std::atomic<bool> holding { false };
+    std::atomic<int> stops { 0 }, frames { 0 };
+
+    std::thread render ([&]
+                        {
+                            while (! holding)
+                                std::this_thread::sleep_for (1ms);
+
+                            for (int frame = 0; frame < 5; ++frame)
+                            {
+                                if (gate.parkIfHeld())
+                                    ++stops;
+                                ++frames;
+                            } });
+
+    // The frames start once the hold is wanted (it asks for a frame then).
+    EXPECT_TRUE (gate.hold ([&]
+                            { holding = true; }));
+    EXPECT_TRUE (eventually ([&]
+                             { return frames == 5; }));
+    render.join();
+    EXPECT_EQ (stops.load(), 1);
+
+    // A new hold stops the next frame again.
+    std::atomic<bool> stopped { false };
+    std::thread next ([&]
+                      {
+                          while (! gate.parkIfHeld())
+                              std::this_thread::sleep_for (1ms);
+                          stopped = true; });
+    gate.release();
+    EXPECT_TRUE (gate.hold ([] {}));
+    gate.release();
+    EXPECT_TRUE (eventually ([&]
+                             { return stopped.load(); }));
+    next.join();
+}
