@@ -81,7 +81,8 @@ public:
         next update(). Message thread. */
     void setLogicalSize (int newWidth, int newHeight);
     /** Once per tick: applies a pending resize, scrolls the banner, asks for a
-        frame. Message thread. */
+        frame while the window can be seen (a window its host hid or the user
+        minimised draws nothing). Message thread. */
     void update();
     /** First step of every frame: follows the display's pixel density. Render thread. */
     void beginFrame();
@@ -160,7 +161,17 @@ public:
     std::mutex textRenderersLock;
     std::vector<brimwork_text*> textRenderers; // guarded by textRenderersLock
 
+    /** Ticks between two questions whether a window on screen can still be
+        seen (about half a second); a hidden window asks every tick, so that
+        it draws again as soon as it is shown. */
+    static constexpr int visibilityCheckTicks = 15;
+
 private:
+    /** Whether the window could be seen when last asked, and the ticks until
+        it is asked again. Message thread. */
+    bool canBeSeen = true;
+    int ticksToVisibilityCheck = 0;
+
     /** renderGate.hold() when the render thread is drawing this window. */
     void holdRender();
     void applyBounds();

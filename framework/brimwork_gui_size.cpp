@@ -2,6 +2,7 @@
 // the text renderers' targets.
 
 #include "brimwork_gui.h"
+#include "brimwork_window_visibility.h"
 
 #include <cmath>
 
@@ -135,7 +136,14 @@ void brimwork_gui::update()
     if (showBanner)
         bannerPosition = std::fmod (bannerPosition.load() + bannerStep, 1.0f);
 
-    context.triggerRepaint();
+    if (! canBeSeen || --ticksToVisibilityCheck <= 0)
+    {
+        canBeSeen = brimwork::windowCanBeSeen (*owner);
+        ticksToVisibilityCheck = visibilityCheckTicks;
+    }
+
+    if (canBeSeen)
+        context.triggerRepaint();
 }
 
 void brimwork_gui::beginFrame()

@@ -1,0 +1,46 @@
+// JUCE's X11 declarations (its display connection, lock and dynamically
+// loaded Xlib functions) come with its GUI header when asked for first.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
+#include "brimwork_window_visibility.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#if JUCE_WINDOWS
+    #ifndef NOMINMAX
+        #define NOMINMAX
+    #endif
+    #include <windows.h>
+#endif
+
+namespace brimwork
+{
+bool windowCanBeSeen (const juce::Component& window)
+{
+    auto* peer = window.getPeer();
+
+    if (peer == nullptr)
+        return false;
+
+#if JUCE_LINUX || JUCE_BSD
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+
+    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
+        return true;
+
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    XWindowAttributes attributes {};
+    const auto handle = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()));
+
+    if (juce::X11Symbols::getInstance()->xGetWindowAttributes (windowSystem->getDisplay(), handle, &attributes) == 0)
+        return true;
+
+    return attributes.map_state == IsViewable;
+#elif JUCE_WINDOWS
+    auto* handle = static_cast<HWND> (peer->getNativeHandle());
+    return IsWindowVisible (handle) != FALSE && IsIconic (GetAncestor (handle, GA_ROOT)) == FALSE;
+#else
+    return true;
+#endif
+}
+} // namespace brimwork
