@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds everything (plug-in in all formats, tests, benchmarks)
-# into build/ (or $KELVO_BUILD_DIR).
+# into build/ (or $KELVO_BUILD_DIR). Arguments go to CMake's configure step:
+# -DKELVO_BUILD_TESTS=OFF -DKELVO_BUILD_BENCHMARKS=OFF builds the product only
+# (what tools/run.sh does; then neither GoogleTest nor Google Benchmark is needed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,16 +1,38 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and running Kelvo need.
-# Idempotent; works as root or through sudo.
+# Installs the Debian packages Kelvo needs. Idempotent; works as root or
+# through sudo.
+#
+# Usage: tools/setup.sh [run|test]
+#   run   building Kelvo (standalone, VST3, LV2) and running it on a desktop:
+#         what tools/run.sh needs
+#   test  all of that, plus what the tests, the benchmarks, the sanitizer and
+#         fuzz builds, the plug-in hosts and the Debian package need, and the
+#         de_DE.UTF-8 locale: what tools/test.sh needs (the default)
+# The Windows cross build and its smoke test install their own packages
+# (tools/windows/packages.sh).
 set -euo pipefail
 
-packages=(
-    # build
-    cmake ninja-build g++ pkg-config ccache git
+mode=${1:-test}
+
+run_packages=(
+    # build: compiler, CMake, Ninja, ccache (tools/build.sh uses it when present)
+    cmake ninja-build g++ pkg-config ccache
+    # JUCE 7.0.5 (its dependencies bring the X11, ALSA, freetype and GL dev
+    # files) and the JACK dev files for JUCE_JACK=1
     juce-modules-source libjack-jackd2-dev
+    # run time: the X libraries JUCE opens itself (dlopen) and an OpenGL
+    # driver; a desktop already has them
+    libx11-6 libxext6 libxcursor1 libxinerama1 libxrandr2 libxrender1 libgl1-mesa-dri
+)
+
+test_packages=(
+    # CI works on a fresh clone
+    git
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # GUI tests: virtual display, window manager, software OpenGL, screenshots
-    xvfb xauth openbox libgl1-mesa-dri x11-apps x11-utils xdotool wmctrl imagemagick
+    # (the OpenGL driver is in the run set)
+    xvfb xauth openbox x11-apps x11-utils xdotool wmctrl imagemagick
     # audio without a sound card
     jackd2 jack-tools sndfile-tools
     # art generators
@@ -25,6 +47,12 @@ packages=(
     locales
 )
 
+case "$mode" in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
+
 if [ "$(id -u)" -eq 0 ]; then
     sudo=()
 else
@@ -37,15 +65,17 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
-    echo "setup: all packages present"
+    echo "setup ($mode): all packages present"
 else
-    echo "setup: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
+    echo "setup ($mode): installing ${missing[*]}"
+    apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900)
     # jackd2 asks whether to enable realtime scheduling; answer no without a prompt.
     echo "jackd2 jackd/tweak_rt_limits boolean false" | "${sudo[@]}" debconf-set-selections
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    "${apt[@]}" update -q
+    "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+[ "$mode" = test ] || exit 0
 
 # The tests read and write numbers under a comma-decimal locale too.
 test_locale=de_DE.UTF-8

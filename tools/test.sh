@@ -14,8 +14,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/setup.sh
-bash tools/build.sh
+bash tools/setup.sh test
+# Tests and benchmarks on explicitly: the folder may have been configured
+# without them (tools/run.sh with KELVO_BUILD_DIR pointing here).
+bash tools/build.sh -DKELVO_BUILD_TESTS=ON -DKELVO_BUILD_BENCHMARKS=ON
 
 build_dir=${KELVO_BUILD_DIR:-build}
 export KELVO_BUILD_DIR="$build_dir"
