@@ -86,6 +86,15 @@ int KelvoAudioProcessorEditor::boundedMeterHeight (int meterHeight, float scale)
 
 void KelvoAudioProcessorEditor::setAspectRatio (float morph, float meterAreaWidth)
 {
+    // JUCE's LV2 wrapper puts every size its host gives through the
+    // constrainer and does not tell the host the size it made of it: a fixed
+    // ratio turned a host's 1010 x 321 (a window it does not shrink) into a
+    // mono window 616 high, which grew with every toggle. There the window
+    // takes the host's size as it is and draws the meters at their
+    // proportions within it.
+    if (processor->wrapperType == juce::AudioProcessor::wrapperType_LV2)
+        return;
+
     // The constrainer's ratio: the faces' width over height, less the strip's
     // share of the meter width (not the window's exact ratio).
     const float k = (1.0f + morph) * faceAspect;
@@ -117,6 +126,11 @@ void KelvoAudioProcessorEditor::resized()
     if (ownSizeTicksLeft > 0 && (getWidth() != wanted.getWidth() || getHeight() != wanted.getHeight()))
         return;
 
+    takePresentSize();
+}
+
+void KelvoAudioProcessorEditor::takePresentSize()
+{
     // Sizes are kept at window scale 1, as setLogicalSize and the next window
     // read them: at another scale the window neither grows nor shrinks.
     const int logicalWidth = juce::roundToInt (static_cast<float> (getWidth()) / windowScale);
@@ -127,6 +141,16 @@ void KelvoAudioProcessorEditor::resized()
 
     if (logicalHeight > 0)
         setAspectRatio (ballistics.morph, static_cast<float> (logicalHeight) * (1.0f + ballistics.morph) * faceAspect);
+
+    // Only a size of the meters' own proportions is a height the user chose
+    // (the window's own sizes and the resize constraint keep them): a host's
+    // size of other proportions (a minimum width, a window it does not
+    // shrink, a size from its session) shows the meters within it and is
+    // never stored, so that no sequence of toggles makes the meters grow.
+    const float banner = getHeight() > 0 ? static_cast<float> (bannerHeight) * windowScale / static_cast<float> (getHeight()) : 0.0f;
+
+    if (! meterArea (ballistics.morph, banner, getWidth(), getHeight(), windowScale).whole)
+        return;
 
     // A host may make the window smaller or larger than its limits; what is
     // stored is always a height the window can open with.
@@ -189,9 +213,31 @@ void KelvoAudioProcessorEditor::timerCallback()
     else if (ownSizeTicksLeft > 0)
     {
         // The same size again: bounds that something else changed are set
-        // back at once.
+        // back at once, unless the host keeps giving one size of its own.
         --ownSizeTicksLeft;
-        setLogicalSize (width, height);
+        const auto wanted = boundsForLogicalSize();
+        const juce::Point<int> present (getWidth(), getHeight());
+
+        if (present == juce::Point<int> (wanted.getWidth(), wanted.getHeight()))
+        {
+            refusedTicks = 0;
+        }
+        else
+        {
+            refusedTicks = present == refusedSize ? refusedTicks + 1 : 1;
+            refusedSize = present;
+        }
+
+        if (refusedTicks >= refusedSizeTicks)
+        {
+            ownSizeTicksLeft = 0;
+            refusedTicks = 0;
+            takePresentSize();
+        }
+        else
+        {
+            setLogicalSize (width, height);
+        }
     }
 
     update();

@@ -33,6 +33,12 @@ public:
         answers a resize with the sizes of earlier steps, which the resize
         constraint would turn into a new height. */
     static constexpr int ownSizeTicks = 45;
+    /** Ticks running that the window may have one and the same size other
+        than the one it asked for before that size is taken for the host's
+        own (a host that does not shrink its plug-in windows, or gives them a
+        minimum width): the window then keeps it, with the meters drawn at
+        their proportions within it, instead of asking again every tick. */
+    static constexpr int refusedSizeTicks = 5;
 
     KelvoAudioProcessorEditor (KelvoAudioProcessor& processor, Preset current, const ParameterInfo* infos);
     ~KelvoAudioProcessorEditor() override;
@@ -86,6 +92,33 @@ public:
         read on any thread. */
     brimwork::Relaxed<int> framesOverLayers { 0 };
 
+    /** Where the meters are drawn in a viewport (device pixels, lower left
+        origin) whose lowest `banner` share is the banner strip. */
+    struct MeterArea
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+        /** The banner strip's share of `height` as the meter program takes
+            it: the window's when the meters fill the viewport, none when
+            they stand in a surround above the strip. */
+        float banner = 0.0f;
+        /** The meters fill the viewport. */
+        bool whole = true;
+        bool operator== (const MeterArea&) const noexcept;
+    };
+
+    /** The meters' place in a width x height viewport at a transition value:
+        the whole viewport above the strip when it has the meters'
+        proportions (within `proportionSlack` device pixels per unit of
+        scale: the window's sizes are whole pixels), else the largest area
+        of their proportions, centred above the strip, the rest of the
+        viewport the dark surround. Any thread. */
+    static MeterArea meterArea (float morph, float banner, int width, int height, float scale) noexcept;
+    /** Device pixels per unit of rendering scale that the viewport's width
+        may differ from the meters' proportions and still be filled: the
+        rounding of the window's logical size, the strip's height and the
+        viewport (about a pixel each). */
+    static constexpr float proportionSlack = 2.0f;
+
 private:
     /** Everything one frame of the meters depends on, taken once per frame. */
     struct MeterValues
@@ -93,6 +126,7 @@ private:
         std::array<float, 2> rotation, peak;
         float morph, stereoinv, banner;
         bool twoMeters;
+        MeterArea area;
     };
     /** What the faces in the layer were drawn for. */
     struct FaceKey
@@ -100,6 +134,7 @@ private:
         int width = 0, height = 0, firstMeterEnd = 0;
         float banner = 0.0f, morph = 0.0f;
         std::array<float, 2> peak { 0.0f, 0.0f };
+        MeterArea area;
         /** The part of the viewport the window's surface covered: what was kept. */
         juce::Rectangle<int> surface;
         bool operator== (const FaceKey&) const noexcept;
@@ -107,11 +142,23 @@ private:
     using Areas = std::vector<juce::Rectangle<int>>;
 
     void setAspectRatio (float morph, float meterAreaWidth);
+    /** Takes the window's present size for its logical size, and stores its
+        meter height when the size has the meters' proportions (a size of
+        other proportions is a host's, never the user's choice of height).
+        Message thread. */
+    void takePresentSize();
+
+    /** The size other than its own the window had at the last ticks, and for
+        how many ticks running (see refusedSizeTicks). Message thread. */
+    juce::Point<int> refusedSize;
+    int refusedTicks = 0;
 
     // Render thread.
     MeterValues currentMeterValues() const noexcept;
     /** Right end (device pixels) of what the first meter of a pair draws. */
     int firstMeterEnd (const MeterValues&) const noexcept;
+    /** Clears the viewport to the surround when the meters do not fill it. */
+    void clearSurround (const MeterValues&) const noexcept;
     /** The meter quads; each meter within its areas when given, else as a
         whole (the first of a pair up to firstMeterEnd). */
     void drawMeterQuads (const MeterValues&, const Areas* firstAreas, const Areas* secondAreas);

@@ -7,6 +7,7 @@
 #include "brimwork_platform.h"
 #include "brimwork_quad_attribute.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace juce::gl;
@@ -29,6 +30,10 @@ constexpr float lampOffUpTo = 0.001f, lampOnFrom = 0.999f;
 // pixel shows, as it did for the faces.
 constexpr int meterSeamColumns = 2;
 
+// The surround a window of other proportions shows around the meters: the
+// banner strip's dark.
+constexpr float surroundGrey = 0.0f;
+
 /** The lamp brightness as the face shows it: every value the program draws
     alike is one value here. */
 float faceLamp (float peak) noexcept
@@ -45,7 +50,49 @@ bool KelvoAudioProcessorEditor::FaceKey::operator== (const FaceKey& other) const
     // Exact comparisons: any change of a value redraws the faces (a value
     // that is not a number never matches, and redraws every frame).
     return width == other.width && height == other.height && firstMeterEnd == other.firstMeterEnd
-           && banner == other.banner && morph == other.morph && peak == other.peak && surface == other.surface;
+           && banner == other.banner && morph == other.morph && peak == other.peak && surface == other.surface
+           && area == other.area;
+}
+
+bool KelvoAudioProcessorEditor::MeterArea::operator== (const MeterArea& other) const noexcept
+{
+    return x == other.x && y == other.y && width == other.width && height == other.height && banner == other.banner
+           && whole == other.whole;
+}
+
+KelvoAudioProcessorEditor::MeterArea KelvoAudioProcessorEditor::meterArea (float morph, float banner, int width, int height, float scale) noexcept
+{
+    const float proportion = (1.0f + std::clamp (morph, 0.0f, 1.0f)) * faceAspect;
+    const auto strip = static_cast<int> (std::round (banner * static_cast<float> (height)));
+    const int above = height - strip;
+
+    MeterArea area { 0, 0, width, height, banner, true };
+
+    if (width <= 0 || above <= 0
+        || std::abs (static_cast<float> (width) - proportion * static_cast<float> (above)) <= proportionSlack * std::max (1.0f, scale))
+        return area;
+
+    area.whole = false;
+    area.banner = 0.0f;
+
+    if (static_cast<float> (width) > proportion * static_cast<float> (above))
+    {
+        // Wider than the meters: their full height, surround left and right.
+        area.height = above;
+        area.width = std::min (width, static_cast<int> (std::round (proportion * static_cast<float> (above))));
+        area.x = (width - area.width) / 2;
+        area.y = strip;
+    }
+    else
+    {
+        // Taller: the full width, surround above and below.
+        area.width = width;
+        area.height = std::max (1, std::min (above, static_cast<int> (std::round (static_cast<float> (width) / proportion))));
+        area.x = 0;
+        area.y = strip + (above - area.height) / 2;
+    }
+
+    return area;
 }
 
 void KelvoAudioProcessorEditor::newOpenGLContextCreated()
@@ -82,13 +129,19 @@ void KelvoAudioProcessorEditor::renderOpenGL()
 
     if (meterShader != nullptr && meterTexture.getTextureID() != 0)
     {
-        const auto values = currentMeterValues();
+        auto values = currentMeterValues();
+        GLint viewport[4] = {};
+        glGetIntegerv (GL_VIEWPORT, viewport);
+        values.area = meterArea (values.morph, values.banner, viewport[2], viewport[3], static_cast<float> (context.getRenderingScale()));
 
         // The first frame of a context is shaded directly: keeping faces
         // would first have the driver build its copying, and the window
         // would open later.
         if (! (cacheFace.load() && firstFrameDrawn && drawNeedlesOverFaces (values)))
+        {
+            clearSurround (values);
             drawMeterQuads (values, nullptr, nullptr);
+        }
 
         // Freed memory goes back to the system after the second frame (the
         // decode's buffers, and what the driver used compiling the programs
@@ -128,9 +181,19 @@ int KelvoAudioProcessorEditor::firstMeterEnd (const MeterValues& v) const noexce
     // meter ends (device x 1 - stereoinv) and is drawn over it: the first
     // leaves those pixels to it rather than shading them twice. Pixels whose
     // centres lie left of the edge are the first quad's alone.
-    const auto deviceWidth = static_cast<float> (ownerWidth.load()) * static_cast<float> (context.getRenderingScale());
-    const float edge = (2.0f - v.stereoinv) * 0.5f * deviceWidth;
+    const auto deviceWidth = v.area.whole ? static_cast<float> (ownerWidth.load()) * static_cast<float> (context.getRenderingScale())
+                                          : static_cast<float> (v.area.width);
+    const float edge = static_cast<float> (v.area.x) + (2.0f - v.stereoinv) * 0.5f * deviceWidth;
     return static_cast<int> (std::ceil (edge));
+}
+
+void KelvoAudioProcessorEditor::clearSurround (const MeterValues& v) const noexcept
+{
+    if (v.area.whole)
+        return;
+
+    glClearColor (surroundGrey, surroundGrey, surroundGrey, 1.0f);
+    glClear (GL_COLOR_BUFFER_BIT);
 }
 
 void KelvoAudioProcessorEditor::drawMeterQuads (const MeterValues& v, const Areas* firstAreas, const Areas* secondAreas)
@@ -144,7 +207,27 @@ void KelvoAudioProcessorEditor::drawMeterQuads (const MeterValues& v, const Area
     { return glGetUniformLocation (program, name); };
 
     glUniform1i (uniform ("kelvotex"), 0);
-    glUniform1f (uniform ("banner"), v.banner);
+    glUniform1f (uniform ("banner"), v.area.banner);
+
+    // The meters' area within the viewport, as a scale and an offset of the
+    // program's positions (exactly none when they fill it).
+    GLint viewport[4] = {};
+    glGetIntegerv (GL_VIEWPORT, viewport);
+    const auto& a = v.area;
+
+    if (a.whole || viewport[2] <= 0 || viewport[3] <= 0)
+    {
+        glUniform4f (uniform ("place"), 1.0f, 1.0f, 0.0f, 0.0f);
+    }
+    else
+    {
+        const auto w = static_cast<float> (viewport[2]), h = static_cast<float> (viewport[3]);
+        glUniform4f (uniform ("place"),
+                     static_cast<float> (a.width) / w,
+                     static_cast<float> (a.height) / h,
+                     (static_cast<float> (a.x) + 0.5f * static_cast<float> (a.width)) / w * 2.0f - 1.0f,
+                     (static_cast<float> (a.y) + 0.5f * static_cast<float> (a.height)) / h * 2.0f - 1.0f);
+    }
     glUniform1f (uniform ("rotation"), v.rotation[0]);
     glUniform1f (uniform ("peak"), v.peak[0]);
     glUniform1f (uniform ("right"), 0.0f);
@@ -219,6 +302,7 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
     key.banner = v.banner;
     key.morph = v.twoMeters ? v.morph : 0.0f;
     key.peak = { faceLamp (v.peak[0]), v.twoMeters ? faceLamp (v.peak[1]) : 0.0f };
+    key.area = v.area;
 
     // The angles the frame shows: a single meter has no second needle.
     const std::array<float, 2> needles { v.rotation[0], v.twoMeters ? v.rotation[1] : 0.0f };
@@ -241,6 +325,7 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
         // The faces alone, drawn where the frame is and kept.
         auto faces = v;
         faces.rotation = { needleOffTheFace, needleOffTheFace };
+        clearSurround (faces);
         drawMeterQuads (faces, nullptr, nullptr);
         faceLayer.store (key.surface);
         faceKey = key;
@@ -265,15 +350,18 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
 
     const juce::Rectangle<int> surface (0, 0, w, h);
     using Placement = MeterNeedleFootprint::Placement;
-    needleFootprint.cover (Placement::forMeter (false, v.morph, v.stereoinv, v.banner, v.rotation[0], w, h),
-                           surface.withRight (std::min (end, w)),
-                           needleAreas[0]);
+    const auto placed = [&v] (bool second, float rotation)
+    {
+        auto p = Placement::forMeter (second, v.morph, v.stereoinv, v.area.banner, rotation, v.area.width, v.area.height);
+        p.x0 += static_cast<float> (v.area.x);
+        p.y0 += static_cast<float> (v.area.y);
+        return p;
+    };
+    needleFootprint.cover (placed (false, v.rotation[0]), surface.withRight (std::min (end, w)), needleAreas[0]);
 
     if (v.twoMeters)
     {
-        needleFootprint.cover (Placement::forMeter (true, v.morph, v.stereoinv, v.banner, v.rotation[1], w, h),
-                               surface,
-                               needleAreas[1]);
+        needleFootprint.cover (placed (true, v.rotation[1]), surface, needleAreas[1]);
         // The seam, in the rows where the first meter's passes reach it.
         int seamBottom = h, seamTop = 0;
 

@@ -14,6 +14,7 @@ uniform float stereo;
 uniform float stereoinv;
 uniform vec2 size;
 uniform float banner;
+uniform vec4 place;
 out vec2 v_TexCoord;
 out vec2 metercoords;
 void main()
@@ -41,6 +42,9 @@ void main()
         v_TexCoord = vec2 (aPos.x + 1.0, aPos.y) * size;
         m.x = aPos.x + 0.0465;
     }
+
+    // The meters' area within the viewport: scale, then offset.
+    gl_Position.xy = gl_Position.xy * place.xy + place.zw;
 
     m = vec2 ((m.x - 0.5) * 32.0 / 19.0, m.y);
     float pivot = stereoinv * 0.06 + 0.04;

@@ -253,3 +253,71 @@ TEST_F (FaceFixture, BannerStripFillsTheBottomRows)
 
     saveFrame (frame, "meter-window-with-log");
 }
+
+TEST_F (FaceFixture, AWindowOfOtherProportionsShowsTheMetersAtTheirOwnCentredInTheSurround)
+{
+    // A host may keep the window at a size of its own: one it does not
+    // shrink (mono in a stereo-wide window), or one taller than the meters.
+    open (false);
+    const auto reference = frameWith ({ 0.7f, 0.0f }, { 0.5f, 0.0f });
+
+    // Past the ticks in which another size is taken for a late echo of the
+    // window's own.
+    for (int tick = 0; tick <= KelvoAudioProcessorEditor::ownSizeTicks; ++tick)
+        editor->timerCallback();
+    ASSERT_EQ (reference.width, 505);
+    const int meterRowsDrawn = 300, strip = 21;
+
+    struct Case
+    {
+        juce::Point<int> window;
+        juce::Point<int> meterOrigin; // top left of the meters, in window pixels
+    };
+
+    const Case cases[] = {
+        { { 1010, 321 }, { 252, 0 } }, // 505 of meters, surround of 252 and 253
+        { { 670, 321 }, { 82, 0 } }, // a host's minimum width
+        { { 505, 421 }, { 0, 50 } }, // 100 rows more: 50 above, 50 below
+    };
+
+    for (const auto& c : cases)
+    {
+        editor->setSize (c.window.x, c.window.y);
+        Frame frame;
+        ASSERT_TRUE (pumpUntil ([&]
+                                {
+                                    editor->timerCallback();
+                                    frame = frameWith ({ 0.7f, 0.0f }, { 0.5f, 0.0f });
+                                    return frame.width == c.window.x && frame.height == c.window.y; }))
+            << c.window.x << " x " << c.window.y;
+
+        // The meters as in the window of their own size (a level of rounding
+        // here and there), nothing stretched.
+        int off = 0;
+        for (int y = 0; y < meterRowsDrawn; ++y)
+            for (int x = 0; x < reference.width; ++x)
+            {
+                const auto p = frame.at (c.meterOrigin.x + x, c.meterOrigin.y + y), q = reference.at (x, y);
+                off += std::abs (p.getRed() - q.getRed()) > 3 || std::abs (p.getGreen() - q.getGreen()) > 3 || std::abs (p.getBlue() - q.getBlue()) > 3;
+            }
+        EXPECT_LE (off, reference.width * meterRowsDrawn / 1000) << c.window.x << " x " << c.window.y;
+
+        // Dark around them, and the banner strip whole along the bottom.
+        const auto dark = [&] (int x, int y)
+        { return frame.grey (x, y) < 16; };
+        if (c.meterOrigin.x > 0)
+        {
+            EXPECT_TRUE (dark (c.meterOrigin.x / 2, 100)) << c.window.x;
+            EXPECT_TRUE (dark (c.window.x - 1 - c.meterOrigin.x / 2, 100)) << c.window.x;
+        }
+        if (c.meterOrigin.y > 0)
+        {
+            EXPECT_TRUE (dark (200, c.meterOrigin.y / 2)) << c.window.y;
+            EXPECT_TRUE (dark (200, c.meterOrigin.y + meterRowsDrawn + 10)) << c.window.y;
+        }
+        int captionInk = 0;
+        for (int x = 0; x < frame.width; ++x)
+            captionInk += frame.grey (x, frame.height - strip / 2) > 128;
+        EXPECT_GT (captionInk, 10) << "no banner caption at " << c.window.x << " x " << c.window.y;
+    }
+}

@@ -367,3 +367,72 @@ TEST_F (MeterWindowFixture, PressTogglesTheSettingsWindowAndTicksTrackIt)
     EXPECT_NE (processor->settingsWindow, nullptr);
     editor.reset();
 }
+
+TEST_F (MeterWindowFixture, HostsThatKeepSizesOfTheirOwnNeitherGrowTheMetersNorAreAskedForever)
+{
+    // Hosts that do not follow the window: an LV2 host that never shrinks a
+    // plug-in window and hands its size through the wrapper's constraint
+    // (Ardour, jalv.gtk3), and a host with a minimum width of its own.
+    struct Host
+    {
+        const char* name;
+        juce::AudioProcessor::WrapperType wrapper;
+        int minimumWidth;
+        bool neverShrinks, throughConstraint;
+    };
+
+    const Host hosts[] = {
+        { "LV2 host that does not shrink", juce::AudioProcessor::wrapperType_LV2, 0, true, true },
+        { "VST3 host with a minimum width", juce::AudioProcessor::wrapperType_VST3, 670, false, false },
+    };
+
+    for (const auto& host : hosts)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (host.wrapper);
+        processor = makeProcessor();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        ASSERT_EQ (processor->wrapperType, host.wrapper);
+
+        auto editor = open();
+        editor->timerCallback();
+        int hostWidth = editor->getWidth();
+
+        for (int cycle = 0; cycle < 5; ++cycle)
+        {
+            for (const bool on : { true, false })
+            {
+                setParameter ("stereo", on ? 1.0f : 0.0f);
+                int askedAfterTransition = 0;
+
+                for (int tick = 0; tick < 120; ++tick)
+                {
+                    const int before = editor->getWidth();
+                    const auto morph = static_cast<double> (editor->ballistics.previousMorph.load());
+                    editor->timerCallback();
+
+                    // The window asked for another size; the host answers with its own.
+                    if (editor->getWidth() != before)
+                    {
+                        askedAfterTransition += morph == 0.0 || morph == 1.0 ? 1 : 0;
+                        hostWidth = std::max (host.minimumWidth, host.neverShrinks ? std::max (hostWidth, editor->getWidth()) : editor->getWidth());
+                        const auto answer = editor->getBounds().withWidth (hostWidth);
+
+                        if (host.throughConstraint)
+                            editor->setBoundsConstrained (answer);
+                        else
+                            editor->setBounds (answer);
+                    }
+                }
+
+                const auto what = juce::String (host.name) + ", cycle " + juce::String (cycle) + (on ? ", stereo" : ", mono");
+                EXPECT_EQ (processor->editorHeight.load(), 300) << what;
+                EXPECT_EQ (editor->getHeight(), 321) << what;
+                EXPECT_LE (editor->getWidth(), 1011) << what;
+                // Once the transition is over, a few requests, not one every tick.
+                EXPECT_LE (askedAfterTransition, KelvoAudioProcessorEditor::refusedSizeTicks + 1) << what;
+            }
+        }
+
+        EXPECT_LE (editor->getWidth(), host.neverShrinks ? 1011 : 670) << host.name;
+    }
+}
