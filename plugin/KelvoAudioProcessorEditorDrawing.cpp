@@ -148,11 +148,16 @@ void KelvoAudioProcessorEditor::renderOpenGL()
         // for the first frame; not before the first frame, which the window
         // would wait for), and again after the first frame restored from
         // each layer (what the driver used for the layers' first copies).
+        // Only the application's own heap: a plug-in leaves its host's alone
+        // (giving memory back holds the allocator's locks over the whole
+        // heap, which in a large host takes long and stalls its threads).
         const int returnsDue = firstFrameDrawn ? 1 + (faceRestored ? 1 : 0) + (frameRestored ? 1 : 0) : 0;
 
         if (memoryReturns < returnsDue)
         {
-            brimwork::returnFreedMemory();
+            if (processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+                brimwork::returnFreedMemory();
+
             memoryReturns = returnsDue;
         }
 
