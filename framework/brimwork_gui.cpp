@@ -1,6 +1,7 @@
 #include "brimwork_gui.h"
 #include "brimwork_alert.h"
 #include "brimwork_caption_data.h"
+#include "brimwork_gl_probe.h"
 #include "brimwork_glsl.h"
 #include "brimwork_texture_upload.h"
 
@@ -42,6 +43,17 @@ void brimwork_gui::attach()
         applyBounds();
 
     owner->setOpaque (true);
+    withOpenGL = brimwork::openGL32CanBeMade();
+
+    if (! withOpenGL)
+    {
+        // Painted by JUCE instead (paintWithoutOpenGL): a context on this
+        // display would crash the process or draw nothing.
+        owner->repaint();
+        startTimer (tickMilliseconds);
+        return;
+    }
+
     context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
     // The window draws everything itself. JUCE's component painting would make
     // the shared render thread take the message-manager lock every frame, and
@@ -51,6 +63,18 @@ void brimwork_gui::attach()
     context.setRenderer (this);
     context.attachTo (*owner);
     startTimer (tickMilliseconds);
+}
+
+void brimwork_gui::paintWithoutOpenGL (juce::Graphics& g) const
+{
+    // The banner strip's dark, and the reason in the light of the log text.
+    g.fillAll (juce::Colour (0xff101010));
+    g.setColour (juce::Colour (0xffd8d8d8));
+    g.setFont (14.0f * windowScale);
+    g.drawFittedText ("This display offers no OpenGL 3.2, which this window draws with.",
+                      owner->getLocalBounds().reduced (static_cast<int> (12.0f * windowScale)),
+                      juce::Justification::centred,
+                      3);
 }
 
 void brimwork_gui::detach()

@@ -47,9 +47,18 @@ public:
     ~brimwork_gui() override;
 
     //==============================================================================
-    /** Takes the window scale, sizes the owner, attaches the context and starts
-        the timer. Last step of the window's constructor. Message thread. */
+    /** Takes the window scale, sizes the owner, attaches the context (when
+        the display can make an OpenGL 3.2 core context: brimwork_gl_probe)
+        and starts the timer. Last step of the window's constructor. Message
+        thread. */
     void attach();
+    /** False when the display cannot make an OpenGL 3.2 core context: the
+        window then has no context and paints paintWithoutOpenGL(). Known
+        after attach(); any thread. */
+    bool drawsWithOpenGL() const noexcept { return withOpenGL; }
+    /** What a window without OpenGL shows: its dark background and a line
+        saying why it cannot draw. For the owner's paint(). Message thread. */
+    void paintWithoutOpenGL (juce::Graphics&) const;
     /** Removes the listeners, stops the timer and detaches the context. JUCE
         7.0.5 closes the context inside this call, on this thread: it waits
         for the shared render thread's current pass over every context, then
@@ -136,9 +145,10 @@ public:
     brimwork::Relaxed<int> ownerWidth { 0 };
     brimwork::Relaxed<int> ownerHeight { 0 };
 
-    // Message thread. windowScale is written by attach() before the render
-    // thread starts, and only read afterwards (by both threads).
+    // Message thread. windowScale and withOpenGL are written by attach()
+    // before the render thread starts, and only read afterwards.
     float windowScale = 1.0f;
+    bool withOpenGL = true;
     std::vector<juce::String> parameterIds;
 
     // Render thread: made at context creation, released at closing.

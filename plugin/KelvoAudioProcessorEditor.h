@@ -44,7 +44,12 @@ public:
     ~KelvoAudioProcessorEditor() override;
 
     void mouseDown (const juce::MouseEvent&) override;
-    void paint (juce::Graphics&) override {}
+    /** Only without OpenGL: the context draws everything else. */
+    void paint (juce::Graphics& g) override
+    {
+        if (! drawsWithOpenGL())
+            paintWithoutOpenGL (g);
+    }
     void resized() override;
 
     void newOpenGLContextCreated() override;

@@ -52,7 +52,12 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     /** Draws nothing: the OpenGL context draws the whole window. Message thread. */
-    void paint (juce::Graphics&) override {}
+    /** Only without OpenGL: the context draws everything else. */
+    void paint (juce::Graphics& g) override
+    {
+        if (! drawsWithOpenGL())
+            paintWithoutOpenGL (g);
+    }
     /** Stores the window's screen position in the processor once tracking is on. Message thread. */
     void moved() override;
     /** Deletes the window. Message thread. */
