@@ -39,6 +39,8 @@ test_packages=(
     fonts-dejavu-core
     # real hosts: Ardour's headless session tool, jalv, LV2 tools
     ardour jalv lilv-utils lv2-dev sordi python3
+    # Audacity (LV2 only in Debian's build)
+    audacity
     # the Debian package (cpack's dpkg-shlibdeps) and its desktop entry check
     dpkg-dev desktop-file-utils
     # sanitizer and fuzz builds
