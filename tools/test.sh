@@ -12,8 +12,17 @@
 #  5. the Windows cross build (standalone, VST3, installer) and its smoke test
 #     under Wine (tools/windows/build.sh, tools/windows/smoke.sh).
 # Prints each stage's result and time, and all of them at the end.
+# Usage: tools/test.sh [--quick]   (--quick: stages 1 to 3 only; the
+# sanitizer, fuzz and Windows stages are most of a first run's time)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+quick=0
+case "${1:-}" in
+    --quick) quick=1 ;;
+    "") ;;
+    *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+esac
 
 # Each stage's time and result, printed as it ends and again in a summary at
 # the end. A stage that fails does not stop the stages after it (but for the
@@ -45,6 +54,8 @@ stage "test suite" xvfb-run -a -s "-screen 0 1280x1024x24" \
 
 stage "Debian package" bash tools/package-test.sh
 stage "artwork check" bash tools/make-artwork.sh --check
+[ "$quick" -eq 1 ] && exit "$failed"
+
 stage "AddressSanitizer + UBSan" bash tools/sanitize.sh asan
 stage "ThreadSanitizer" bash tools/sanitize.sh tsan
 stage "fuzz runs" bash tools/sanitize.sh fuzz
