@@ -54,9 +54,7 @@ touch "$results"
 
 cat >"$work/session.sh" <<'SESSION'
 set -u
-host=$1 shim=$2 kelvo=$3 floor=$4 work=$5 seconds=$6
-shift 6
-counts=$*
+host=$1 shim=$2 kelvo=$3 floor=$4 work=$5 seconds=$6 counts=$7
 
 # run tag binary N args...: one host process on a private home (the plug-in
 # writes its settings file there) with Mesa's shader cache of that plug-in;
@@ -94,7 +92,7 @@ SESSION
 
 # A screen that holds 32 mono windows side by side without overlapping.
 setsid xvfb-run -a -s "-screen 0 3840x2160x24" bash tests/lib/with-window-manager.sh \
-    bash "$work/session.sh" "$host" "$shim" "$kelvo" "$floor" "$work" "$seconds" $counts >>"$results" &
+    bash "$work/session.sh" "$host" "$shim" "$kelvo" "$floor" "$work" "$seconds" "$counts" >>"$results" &
 session=$!
 wait "$session" || true
 kill -TERM -- "-$session" 2>/dev/null || true
