@@ -61,6 +61,10 @@ void brimwork_gui::attach()
     // thread's X calls into a crash inside the GL driver.
     context.setComponentPaintingEnabled (false);
     context.setRenderer (this);
+
+    if (auto* root = share.nativeContext())
+        context.setNativeSharedContext (root);
+
     context.attachTo (*owner);
     startTimer (tickMilliseconds);
 }
@@ -133,6 +137,32 @@ void brimwork_gui::loadTexture (juce::OpenGLTexture& texture, const juce::Image&
     textures.push_back (&texture);
 }
 
+brimwork_context_share::Texture brimwork_gui::sharedTexture (const void* key, const std::function<juce::Image()>& picture, GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT)
+{
+    const bool shared = share.nativeContext() != nullptr;
+
+    if (shared)
+        if (const auto kept = share.find (key); kept.isValid())
+            return kept;
+
+    const auto image = picture();
+    brimwork_context_share::Texture made { brimwork::makeFlipped (image), image.getWidth(), image.getHeight() };
+
+    if (! made.isValid())
+        return {};
+
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
+
+    if (shared)
+        return share.keep (key, made);
+
+    ownTextures.push_back (made.id);
+    return made;
+}
+
 void brimwork_gui::addLayer (brimwork_layer& layer)
 {
     layer.create();
@@ -165,7 +195,11 @@ void brimwork_gui::contextClosing()
     for (auto& program : shaders)
         program->release();
 
+    if (! ownTextures.empty())
+        glDeleteTextures (static_cast<GLsizei> (ownTextures.size()), ownTextures.data());
+
     textures.clear();
+    ownTextures.clear();
     layers.clear();
     shaders.clear();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "brimwork_context_share.h"
 #include "brimwork_dsp.h"
 #include "brimwork_layer.h"
 #include "brimwork_relaxed.h"
@@ -80,6 +81,16 @@ public:
         uploaded a strip at a time instead of from a flipped copy of the whole
         picture. Render thread. */
     void loadTexture (juce::OpenGLTexture& texture, const juce::Image& image, GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT);
+    /** A texture of a picture that every window of the process draws from,
+        made from `picture()` (with the given filters and wraps) only when
+        none is kept for `key` (the picture's embedded bytes): once per
+        process where the windows' contexts share objects
+        (brimwork_context_share), else once per context and released with
+        it. Invalid when the picture is. Render thread. */
+    brimwork_context_share::Texture sharedTexture (const void* key, const std::function<juce::Image()>& picture, GLint minFilter, GLint magFilter, GLint wrapS, GLint wrapT);
+    /** Whether sharedTexture (key, ...) needs no picture: a texture of it is
+        kept for every window. Any thread. */
+    bool hasSharedTexture (const void* key) const { return share.find (key).isValid(); }
     /** Registers an offscreen layer, made now and released with the context.
         Render thread. */
     void addLayer (brimwork_layer& layer);
@@ -128,8 +139,10 @@ public:
     juce::Component* const owner;
     const std::array<float, 8> quad { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f };
 
-    // The context and the log text renderer: declared before every GL object
-    // below, so they go last.
+    // The process's share group, the context and the log text renderer:
+    // declared before every GL object below, so they go last (the group after
+    // the context).
+    brimwork_context_share share;
     brimwork_text text { brimwork_text::Font::builtIn };
     juce::OpenGLContext context;
 
@@ -154,11 +167,24 @@ public:
     // Render thread: made at context creation, released at closing.
     GLuint quadBuffer = 0;
     std::vector<juce::OpenGLTexture*> textures;
+    std::vector<GLuint> ownTextures; // sharedTexture's, where nothing is shared
     std::vector<brimwork_layer*> layers;
     std::vector<std::shared_ptr<juce::OpenGLShaderProgram>> shaders;
     juce::OpenGLTexture bannerTexture;
     std::shared_ptr<juce::OpenGLShaderProgram> bannerShader;
 
+    /** Whether window changes hold the render thread (brimwork_render_gate):
+        on Windows, where moving a context's window while the render thread
+        makes the context current deadlocked (Wine). Elsewhere the window
+        system's own lock orders the two (JUCE takes the X display lock for
+        both), and a hold would only stop the render thread JUCE 7.0.5 shares
+        between every window of the process, each window change a wait of the
+        host's message thread for every other window's frame. */
+#if JUCE_WINDOWS
+    static constexpr bool windowChangesHoldRender = true;
+#else
+    static constexpr bool windowChangesHoldRender = false;
+#endif
     /** Held by the message thread around window changes, passed by the
         render thread at the start of every frame. */
     brimwork_render_gate renderGate;

@@ -17,7 +17,7 @@ juce::Rectangle<int> brimwork_gui::boundsForLogicalSize() const noexcept
 void brimwork_gui::holdRender()
 {
     // Only a window on screen that has drawn has a render thread to wait for.
-    if (owner->isShowing() && renderScale.load() > 0.0f)
+    if (windowChangesHoldRender && owner->isShowing() && renderScale.load() > 0.0f)
         renderGate.hold ([this]
                          { context.triggerRepaint(); });
 }

@@ -13,4 +13,11 @@ namespace brimwork
     Render thread, with the window's context active.
 */
 bool uploadFlipped (juce::OpenGLTexture& texture, const juce::Image& image);
+
+/** The same texels in a new texture of the picture's size that no
+    juce::OpenGLTexture owns (one that outlives the context that made it, in
+    a share group: brimwork_context_share), bound on return. 0 for a picture
+    that is invalid or of no known pixel format. Render thread, with the
+    window's context active. */
+GLuint makeFlipped (const juce::Image& image);
 } // namespace brimwork

@@ -43,4 +43,44 @@ bool windowCanBeSeen (const juce::Component& window)
     return true;
 #endif
 }
+
+juce::Point<int> hostAreaSize (const juce::Component& window)
+{
+    auto* peer = window.getPeer();
+
+    if (peer == nullptr || window.getWidth() <= 0 || window.getHeight() <= 0)
+        return {};
+
+#if JUCE_LINUX || JUCE_BSD
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+
+    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
+        return {};
+
+    auto* display = windowSystem->getDisplay();
+    auto* x = juce::X11Symbols::getInstance();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto handle = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()));
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (x->xQueryTree (display, handle, &root, &parent, &children, &count) == 0)
+        return {};
+
+    if (children != nullptr)
+        x->xFree (children);
+
+    XWindowAttributes own {}, host {};
+
+    if (parent == 0 || parent == root || x->xGetWindowAttributes (display, handle, &own) == 0
+        || x->xGetWindowAttributes (display, parent, &host) == 0 || own.width <= 0 || own.height <= 0)
+        return {};
+
+    return { juce::roundToInt (static_cast<double> (host.width) * window.getWidth() / own.width),
+             juce::roundToInt (static_cast<double> (host.height) * window.getHeight() / own.height) };
+#else
+    return {};
+#endif
+}
 } // namespace brimwork

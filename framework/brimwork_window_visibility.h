@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_graphics/juce_graphics.h>
+
 namespace juce
 {
 class Component;
@@ -22,4 +24,20 @@ namespace brimwork
     Message thread (JUCE's display lock is taken around the X call).
 */
 bool windowCanBeSeen (const juce::Component& window);
+
+/** The size of the host's window that a plug-in window sits in (the native
+    parent of its native window), in the window's own logical pixels; empty
+    for a window on the desktop itself and where the system cannot tell. (A
+    top-level window's parent is a window manager's frame, if any: this is
+    for plug-in windows.)
+
+    A host that does not shrink its window when the plug-in asks (Ardour's and
+    jalv's LV2 windows) may leave the plug-in's window smaller than its own,
+    with nothing drawn beside it. X11: XQueryTree and XGetWindowAttributes
+    through JUCE's own connection, scaled by the window's own logical over
+    native size. Elsewhere: empty.
+
+    Message thread (JUCE's display lock is taken around the X calls).
+*/
+juce::Point<int> hostAreaSize (const juce::Component& window);
 } // namespace brimwork

@@ -1,5 +1,6 @@
 #include "KelvoAudioProcessorEditor.h"
 #include "KelvoAudioProcessorSettings.h"
+#include "brimwork_window_visibility.h"
 
 #include <cmath>
 
@@ -19,8 +20,10 @@ KelvoAudioProcessorEditor::KelvoAudioProcessorEditor (KelvoAudioProcessor& p, Pr
     , brimwork_gui (this, &p, 0, 0, 1.0f, true)
     , processor (&p)
 {
-    // Decoding while the window and its context are made.
-    p.meterAtlas.start();
+    // Decoding while the window and its context are made, unless another
+    // meter window of the process has left nothing to decode.
+    if (atlasNeedsDecoding())
+        p.meterAtlas.start();
 
     for (size_t i = 0; i < parameterMirrors.size(); ++i)
     {
@@ -61,7 +64,6 @@ KelvoAudioProcessorEditor::~KelvoAudioProcessorEditor()
     // The settings window draws from this window's mirrors: it goes first.
     closeSettingsWindow();
     detach();
-    meterTexture.release();
     meterShader.reset();
 }
 
@@ -157,6 +159,35 @@ void KelvoAudioProcessorEditor::takePresentSize()
     processor->editorHeight.exchange (boundedMeterHeight (logicalHeight, windowScale));
 }
 
+void KelvoAudioProcessorEditor::noteOwnSize()
+{
+    const auto wanted = boundsForLogicalSize();
+    largestOwnSize = { std::max (largestOwnSize.x, wanted.getWidth()), std::max (largestOwnSize.y, wanted.getHeight()) };
+}
+
+void KelvoAudioProcessorEditor::fillHostArea()
+{
+    const auto asked = largestOwnSize;
+    largestOwnSize = {};
+
+    // The standalone application's window is its own, and its parent (if
+    // any) a window manager's frame.
+    if (processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        return;
+
+    // Never larger than a size the window itself asked for since it last
+    // settled: a host whose window is larger than the plug-in's by a margin
+    // of its own then cannot make it grow from one transition to the next.
+    const auto host = brimwork::hostAreaSize (*this);
+    const juce::Point<int> fill (std::min (host.x, asked.x), std::min (host.y, asked.y));
+
+    if ((fill.x > getWidth() && fill.y >= getHeight()) || (fill.y > getHeight() && fill.x >= getWidth()))
+    {
+        setSize (fill.x, fill.y);
+        takePresentSize();
+    }
+}
+
 void KelvoAudioProcessorEditor::mouseDown (const juce::MouseEvent&)
 {
     toggleSettingsWindow();
@@ -209,6 +240,7 @@ void KelvoAudioProcessorEditor::timerCallback()
         setAspectRatio (morph, w);
         setLogicalSize (juce::roundToInt (std::round (w)), h);
         ownSizeTicksLeft = ownSizeTicks;
+        noteOwnSize();
     }
     else if (ownSizeTicksLeft > 0)
     {
@@ -232,11 +264,16 @@ void KelvoAudioProcessorEditor::timerCallback()
         {
             ownSizeTicksLeft = 0;
             refusedTicks = 0;
+            largestOwnSize = {};
             takePresentSize();
         }
         else
         {
             setLogicalSize (width, height);
+            noteOwnSize();
+
+            if (ownSizeTicksLeft == 0)
+                fillHostArea();
         }
     }
 

@@ -75,13 +75,18 @@ public:
         maximumHeight tall, and one meter at least minimumSize wide. */
     static int boundedMeterHeight (int meterHeight, float scale) noexcept;
 
+    /** Whether this window's context will need the atlas decoded: not when
+        the process has found its needle footprint and keeps a texture of it
+        for every window. Message thread. */
+    bool atlasNeedsDecoding() const;
+
     MeterBallistics ballistics;
     bool constructing = true;
     std::array<ParameterMirror, Preset::maxValues> parameterMirrors;
     int numParameterMirrors = Preset::maxValues;
     KelvoAudioProcessor* const processor;
     std::shared_ptr<juce::OpenGLShaderProgram> meterShader;
-    juce::OpenGLTexture meterTexture;
+    brimwork_context_share::Texture meterTexture; // render thread: the atlas, shared by the process's meter windows
     bool placeSettingsPending = false;
     bool restoreSettingsPending = true;
     int ownSizeTicksLeft = ownSizeTicks; // message thread: see ownSizeTicks
@@ -152,6 +157,16 @@ private:
         other proportions is a host's, never the user's choice of height).
         Message thread. */
     void takePresentSize();
+
+    /** Keeps the largest size the window asked for since it last settled. */
+    void noteOwnSize();
+    /** When the window has settled after sizes of its own: a plug-in window
+        left smaller than the host's window it sits in (a host that does not
+        shrink, or gives a minimum width, without telling the plug-in) takes
+        the host's size, up to the largest it asked for itself, and draws the
+        meters at their proportions within it. Message thread. */
+    void fillHostArea();
+    juce::Point<int> largestOwnSize; // message thread
 
     /** The size other than its own the window had at the last ticks, and for
         how many ticks running (see refusedSizeTicks). Message thread. */

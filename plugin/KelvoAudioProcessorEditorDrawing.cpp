@@ -7,8 +7,12 @@
 #include "brimwork_platform.h"
 #include "brimwork_quad_attribute.h"
 
+#include <BinaryData.h>
+
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <optional>
 
 using namespace juce::gl;
 
@@ -33,6 +37,34 @@ constexpr int meterSeamColumns = 2;
 // The surround a window of other proportions shows around the meters: the
 // banner strip's dark.
 constexpr float surroundGrey = 0.0f;
+
+/** The needle's footprint in the meter atlas, found once per process: the
+    atlas is compiled in. */
+struct FoundFootprint
+{
+    std::mutex lock;
+    std::optional<MeterNeedleFootprint> footprint; // guarded by lock
+};
+
+FoundFootprint& foundFootprint()
+{
+    static FoundFootprint found;
+    return found;
+}
+
+/** The footprint for a window: found from `decoded()` by the process's
+    first window, copied by every other (a copy has working rows of its own).
+    Render thread. */
+MeterNeedleFootprint atlasFootprint (const std::function<juce::Image()>& decoded)
+{
+    auto& found = foundFootprint();
+    const std::lock_guard<std::mutex> guard (found.lock);
+
+    if (! found.footprint.has_value())
+        found.footprint = MeterNeedleFootprint::fromAtlas (decoded());
+
+    return *found.footprint;
+}
 
 /** The lamp brightness as the face shows it: every value the program draws
     alike is one value here. */
@@ -95,6 +127,13 @@ KelvoAudioProcessorEditor::MeterArea KelvoAudioProcessorEditor::meterArea (float
     return area;
 }
 
+bool KelvoAudioProcessorEditor::atlasNeedsDecoding() const
+{
+    auto& found = foundFootprint();
+    const std::lock_guard<std::mutex> guard (found.lock);
+    return ! found.footprint.has_value() || ! hasSharedTexture (BinaryData::map_png);
+}
+
 void KelvoAudioProcessorEditor::newOpenGLContextCreated()
 {
     // The programs compile while the atlas may still be decoding.
@@ -108,11 +147,18 @@ void KelvoAudioProcessorEditor::newOpenGLContextCreated()
     for (auto& areas : needleAreas)
         areas.reserve (MeterNeedleFootprint::maximumRectangles + 1);
 
+    // The atlas is decoded only when this process has neither its footprint
+    // nor a texture of it every window can draw from.
+    juce::Image atlas;
+    const auto decoded = [this, &atlas]
     {
-        const auto atlas = processor->meterAtlas.take();
-        needleFootprint = MeterNeedleFootprint::fromAtlas (atlas);
-        loadTexture (meterTexture, atlas, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
-    }
+        if (! atlas.isValid())
+            atlas = processor->meterAtlas.take();
+
+        return atlas;
+    };
+    needleFootprint = atlasFootprint (decoded);
+    meterTexture = sharedTexture (BinaryData::map_png, decoded, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
 }
 
 void KelvoAudioProcessorEditor::openGLContextClosing()
@@ -127,7 +173,7 @@ void KelvoAudioProcessorEditor::renderOpenGL()
     glDisable (GL_DEPTH_TEST);
     bindQuad();
 
-    if (meterShader != nullptr && meterTexture.getTextureID() != 0)
+    if (meterShader != nullptr && meterTexture.isValid())
     {
         auto values = currentMeterValues();
         GLint viewport[4] = {};
@@ -205,7 +251,7 @@ void KelvoAudioProcessorEditor::drawMeterQuads (const MeterValues& v, const Area
 {
     meterShader->use();
     glActiveTexture (GL_TEXTURE0);
-    meterTexture.bind();
+    glBindTexture (GL_TEXTURE_2D, meterTexture.id);
 
     const auto program = meterShader->getProgramID();
     const auto uniform = [program] (const char* name)
@@ -239,8 +285,8 @@ void KelvoAudioProcessorEditor::drawMeterQuads (const MeterValues& v, const Area
     glUniform1f (uniform ("stereo"), v.morph);
     glUniform1f (uniform ("stereoinv"), v.stereoinv);
     glUniform2f (uniform ("size"),
-                 static_cast<float> (MeterNeedleFootprint::cellWidth) / static_cast<float> (meterTexture.getWidth()),
-                 static_cast<float> (MeterNeedleFootprint::cellHeight) / static_cast<float> (meterTexture.getHeight()));
+                 static_cast<float> (MeterNeedleFootprint::cellWidth) / static_cast<float> (meterTexture.width),
+                 static_cast<float> (MeterNeedleFootprint::cellHeight) / static_cast<float> (meterTexture.height));
 
     const brimwork::QuadAttribute aPos (program, "aPos");
 

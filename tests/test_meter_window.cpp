@@ -178,10 +178,12 @@ TEST_F (MeterWindowFixture, SizesGivenBeforeTheFirstTickDoNotReplaceTheStoredOne
     }
 }
 
-TEST_F (MeterWindowFixture, OnScreenEachResizeWaitsForTheRenderThread)
+TEST_F (MeterWindowFixture, OnScreenNoResizeWaitsForTheRenderThread)
 {
-    // A window on screen moves its OpenGL surface with every resize: each
-    // transition step is made with the render thread held inside a frame.
+    // A window on screen moves its OpenGL surface with every resize. Only
+    // where that deadlocked (Windows) does a transition step wait for the
+    // render thread; elsewhere a wait would stop the render thread every
+    // window of the process shares, and keep the host's message thread waiting.
     SKIP_WITHOUT_DISPLAY();
     auto editor = open();
     editor->addToDesktop (0);
@@ -199,7 +201,11 @@ TEST_F (MeterWindowFixture, OnScreenEachResizeWaitsForTheRenderThread)
     }
 
     EXPECT_EQ (size (*editor), juce::Point<int> (1010, 321));
-    EXPECT_GT (editor->renderGate.heldChanges(), before);
+
+    if (brimwork_gui::windowChangesHoldRender)
+        EXPECT_GT (editor->renderGate.heldChanges(), before);
+    else
+        EXPECT_EQ (editor->renderGate.heldChanges(), before);
 }
 
 TEST_F (MeterWindowFixture, AtWindowScaleTwoNothingGrows)

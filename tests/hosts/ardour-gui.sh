@@ -413,6 +413,12 @@ reached() { # track format state
         [ "$(size_of)" = 505x321 ] || { [ "$2" = LV2 ] && [ "$(size_of)" != 505x321 ] && one_face_in "$2-mono-now"; }
     fi
 }
+mono_centred() { # shot name: a still picture of one face at the VST3 editor's size, centred
+    steady_shot "$1" || return 1
+    measure_layout "$1"
+    [ "$faces" = 1 ] && near "$face_w" "$vst3_face_w" 2 && near "$face_h" "$vst3_face_h" 2 && near "$centre_offset" 0 3 &&
+        gt 0.3 "$surround_left" && gt 0.3 "$surround_right" && gt 0.35 "$banner" && gt "$banner_text" 50
+}
 toggle_cycles() { # track format
     local track=$1 format=$2 cycle state sizes="" ok_sizes=1 ok_lv2=1 grew=0 last_mono="" lv2_note="" w
     for cycle in 1 2 3 4 5; do
@@ -433,16 +439,13 @@ toggle_cycles() { # track format
                 ok_sizes=0
                 continue
             fi
-            # The host kept the window wide: the meter must be drawn at its own
-            # size, centred, dark either side, with the banner along the bottom.
-            wait_for 20 steady_shot "$format-mono-$cycle" || true
-            measure_layout "$format-mono-$cycle"
+            # The host kept the window wide: once the window has settled (it
+            # takes the host's size 1.5 s after its last step, if the host did
+            # not give it), the meter must be drawn at its own size, centred,
+            # dark either side, with the banner along the bottom.
+            wait_for 50 mono_centred "$format-mono-$cycle" || ok_lv2=0
             lv2_note="$lv2_note
       cycle $cycle: faces $faces, face ${face_w}x$face_h at y ${face_y:-?} (VST3 mono ${vst3_face_w}x$vst3_face_h), ratio $ratio, centre offset $centre_offset px, surround $surround_left / $surround_right, banner $banner, caption pixels $banner_text"
-            if ! { [ "$faces" = 1 ] && near "$face_w" "$vst3_face_w" 2 && near "$face_h" "$vst3_face_h" 2 && near "$centre_offset" 0 3 &&
-                gt 0.3 "$surround_left" && gt 0.3 "$surround_right" && gt 0.35 "$banner" && gt "$banner_text" 50; }; then
-                ok_lv2=0
-            fi
         done
     done
     echo "    $format sizes after each toggle (on, off, ...):$sizes"
