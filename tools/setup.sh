@@ -39,8 +39,10 @@ test_packages=(
     fonts-dejavu-core
     # real hosts: Ardour's headless session tool, jalv, LV2 tools
     ardour jalv lilv-utils lv2-dev sordi python3
-    # Audacity (LV2 only in Debian's build)
-    audacity
+    # Audacity (LV2 only in Debian's build); Qtractor, with the clipboard tool
+    # its test reads the generic dialog's values with and the ALSA headers of
+    # its sequencer stand-in
+    audacity qtractor xclip libasound2-dev
     # the Debian package (cpack's dpkg-shlibdeps) and its desktop entry check
     dpkg-dev desktop-file-utils
     # sanitizer and fuzz builds
