@@ -168,11 +168,15 @@ for key, what, scale, pattern in figures:
             print("| %s | %d | %s | %s | %s | %s |" % (what, n, said, fmt(k, pattern), fmt(f, pattern), ratio(k, f)))
 for n in counts:
     r = runs.get(("kelvo", n, "rest"), {})
-    print("| Stereo on in all at once: slowest transition | %d | at rest | %s (%s of %d widened, to %s px) | | |"
-          % (n, fmt(value("kelvo", n, "rest", "stereo_s"), "%.2f s"), r.get("stereo_done", "?"), n, r.get("stereo_width", "?")))
+    widths = r.get("stereo_width_min", "?")
+    if r.get("stereo_width_max", widths) != widths:
+        widths += " to " + r["stereo_width_max"]
+    print("| Stereo on in all at once: slowest transition | %d | at rest | %s (%s of %d ended %s px wide; final widths %s px) | | |"
+          % (n, fmt(value("kelvo", n, "rest", "stereo_s"), "%.2f s"), r.get("stereo_done", "?"), n, r.get("stereo_width_max", "?"), widths))
 for n in counts:
-    print("| Stereo on in all at once: host tick's worst lateness during it | %d | at rest | %s | | |"
-          % (n, fmt(value("kelvo", n, "rest", "stereo_late_ms"), "%.1f ms")))
+    print("| Stereo on in all at once: host tick's worst lateness during it | %d | at rest | %s (longest call: a file descriptor handler %s, onSize %s) | | |"
+          % (n, fmt(value("kelvo", n, "rest", "stereo_late_ms"), "%.1f ms"),
+             fmt(value("kelvo", n, "rest", "stereo_longest_fd_ms"), "%.1f ms"), fmt(value("kelvo", n, "rest", "stereo_longest_onsize_ms"), "%.1f ms")))
 print()
 
 per = {}
@@ -217,7 +221,7 @@ goal("16 editors moving: every editor at least the floor's frame rate (to one fr
 late, slowest = value("kelvo", 16, "rest", "stereo_late_ms"), value("kelvo", 16, "rest", "stereo_s")
 done = value("kelvo", 16, "rest", "stereo_done")
 goal("16 transitions at once: the host's tick never more than 50 ms late", fmt(late, "%.1f ms"), None if late is None else late <= 50.0)
-goal("16 transitions at once: every one over within 2.5 s", "slowest %s, %s of 16 widened" % (fmt(slowest, "%.2f s"), fmt(done, "%d")),
+goal("16 transitions at once: every one over within 2.5 s", "slowest %s, %s of 16 ended at the stereo width" % (fmt(slowest, "%.2f s"), fmt(done, "%d")),
      None if slowest is None or done is None else slowest <= 2.5 and done == 16)
 print()
 

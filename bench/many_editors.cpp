@@ -15,10 +15,14 @@
 //   rss_kib hwm_kib                   VmRSS and VmHWM at the end of the measuring period
 //   late_ms                           worst lateness of the host's own 10 ms tick
 //   audio_late_blocks                 blocks that started a whole block late
-//   stereo_s stereo_late_ms stereo_done stereo_width   (--toggle-stereo)
-//                                     the slowest instance's transition, the tick's worst
-//                                     lateness during it, instances whose width changed,
-//                                     the narrowest final width
+//   stereo_s stereo_late_ms stereo_done stereo_width_min stereo_width_max
+//   stereo_longest_fd_ms stereo_longest_onsize_ms      (--toggle-stereo)
+//                                     the slowest instance's transition (to the widest
+//                                     final width, which it kept), the tick's worst
+//                                     lateness during it, instances that ended at that
+//                                     width, the final widths, the longest single call
+//                                     of a plug-in's file descriptor handler and of
+//                                     IPlugView::onSize while it lasted
 // Frames are counted by bench/swap_count.c, preloaded (LD_PRELOAD): each GLX
 // drawable is the editor whose window holds it in the X window tree.
 // Usage: kelvo_many_editors BINARY.so N --seconds S [--sine] [--toggle-stereo]
@@ -47,6 +51,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,9 +75,11 @@ constexpr auto firstFrameLimit = std::chrono::seconds (180);
 // After the last first frame, before measuring: the windows' start-up
 // (atlas decodes, shader builds, the window manager's placing) is over.
 constexpr auto settleTime = std::chrono::seconds (2);
-// A transition is over once no view has changed size for this long: longer
-// than the plug-in's own 1.5 s window for late echoes of its sizes.
-constexpr auto transitionQuiet = std::chrono::milliseconds (2500);
+// A transition is over once no view has changed size while the host's tick
+// ran this many times (2.5 s of ticks on time): longer than the plug-in's own
+// 1.5 s window for late echoes of its sizes. Counted in ticks, so that a
+// message thread stalled inside one call does not pass for a quiet one.
+constexpr long transitionQuietTicks = 250;
 constexpr auto transitionLimit = std::chrono::seconds (60);
 // The parameter --toggle-stereo sets: Kelvo's title (plugin/KelvoParameters.h).
 constexpr const char* stereoTitle = "Stereo";
@@ -105,6 +112,7 @@ struct Tick
 {
     Clock::time_point due = Clock::now() + tickPeriod;
     double worst = 0; // seconds, since the last reset
+    long count = 0; // ticks run
     std::vector<std::pair<Clock::time_point, double>>* samples = nullptr; // when and how late, while set
 
     void runIfDue (Clock::time_point now)
@@ -112,6 +120,7 @@ struct Tick
         if (now < due)
             return;
 
+        ++count;
         const auto late = secondsSince (due, now);
         worst = std::max (worst, late);
 
@@ -149,6 +158,9 @@ public:
                         handlers.end());
         return kResultTrue;
     }
+
+    /** While set, the longest single onFDIsSet call so far, in seconds. */
+    double* longestHandler = nullptr;
 
     tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
     {
@@ -231,8 +243,16 @@ private:
             // A callback may register and unregister: each entry still there
             // when its turn comes is called.
             for (const auto& h : std::vector<Handler> (handlers))
+            {
                 if (FD_ISSET (h.fd, &readable) && std::find (handlers.begin(), handlers.end(), h) != handlers.end())
+                {
+                    const auto called = Clock::now();
                     h.handler->onFDIsSet (h.fd);
+
+                    if (longestHandler != nullptr)
+                        *longestHandler = std::max (*longestHandler, secondsSince (called));
+                }
+            }
         }
 
         // The host's own connection: nothing asked for, but the queue is kept empty.
@@ -291,18 +311,28 @@ public:
     tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
     {
         if (newSize->getWidth() != size.getWidth() || newSize->getHeight() != size.getHeight())
+        {
             lastChange = Clock::now();
+            lastChangeTick = loop.tick.count;
+        }
 
         size = *newSize;
         XResizeWindow (display, window, static_cast<unsigned> (std::max (1, size.getWidth())), static_cast<unsigned> (std::max (1, size.getHeight())));
         XSync (display, False);
+        const auto called = Clock::now();
         view->onSize (newSize);
+
+        if (longestOnSize != nullptr)
+            *longestOnSize = std::max (*longestOnSize, secondsSince (called));
+
         return kResultTrue;
     }
 
     Window window = 0;
+    double* longestOnSize = nullptr; // while set, the longest onSize call so far, in seconds
     ViewRect size;
     Clock::time_point lastChange {};
+    long lastChangeTick = 0; // the host tick's count at the last change
 
 private:
     SharedRunLoop& loop;
@@ -889,14 +919,20 @@ int main (int argc, char** argv)
     {
         // Stereo on in every controller at once, then the views followed
         // until none has changed size for a while.
-        std::vector<ViewRect> before;
+        std::vector<int> widthsBefore;
         bool found = true;
 
         for (auto& editor : editors)
-            before.push_back (editor->frame.size);
+            widthsBefore.push_back (editor->frame.size.getWidth());
 
         std::vector<std::pair<Clock::time_point, double>> lateness;
+        double longestHandler = 0, longestOnSize = 0;
         loop.tick.samples = &lateness;
+        loop.longestHandler = &longestHandler;
+
+        for (auto& editor : editors)
+            editor->frame.longestOnSize = &longestOnSize;
+
         const auto toggled = Clock::now();
 
         for (auto& instance : instances)
@@ -908,32 +944,44 @@ int main (int argc, char** argv)
                 instance->controller->setParamNormalized (static_cast<Vst::ParamID> (id), 1.0);
         }
 
+        const auto ticksAtToggle = loop.tick.count;
         const auto quiet = [&]
         {
-            auto last = toggled;
+            auto last = ticksAtToggle;
 
             for (auto& editor : editors)
-                last = std::max (last, editor->frame.lastChange);
+                last = std::max (last, editor->frame.lastChangeTick);
 
-            return Clock::now() - last >= transitionQuiet;
+            return loop.tick.count - last >= transitionQuietTicks;
         };
         loop.runUntil (quiet, transitionLimit);
         loop.tick.samples = nullptr;
+        loop.longestHandler = nullptr;
 
-        int changed = 0, finalWidth = -1;
+        for (auto& editor : editors)
+            editor->frame.longestOnSize = nullptr;
+
+        // Over for an instance once its view has the widest final width and
+        // keeps it: at its last change of size.
+        int narrowest = std::numeric_limits<int>::max(), widest = 0, done = 0;
+
+        for (auto& editor : editors)
+        {
+            narrowest = std::min (narrowest, editor->frame.size.getWidth());
+            widest = std::max (widest, editor->frame.size.getWidth());
+        }
+
         auto slowest = toggled;
 
         for (size_t e = 0; e < editors.size(); ++e)
         {
             const auto& frame = editors[e]->frame;
 
-            if (frame.lastChange > toggled && frame.size.getWidth() != before[e].getWidth())
+            if (frame.size.getWidth() == widest && widest != widthsBefore[e] && frame.lastChange > toggled)
             {
-                ++changed;
+                ++done;
                 slowest = std::max (slowest, frame.lastChange);
             }
-
-            finalWidth = finalWidth < 0 ? frame.size.getWidth() : std::min (finalWidth, frame.size.getWidth());
         }
 
         double worstDuring = 0;
@@ -942,12 +990,18 @@ int main (int argc, char** argv)
             if (when <= slowest + tickPeriod)
                 worstDuring = std::max (worstDuring, late);
 
-        if (found && changed > 0)
+        if (found && done > 0)
             std::printf (" stereo_s=%.3f", secondsSince (toggled, slowest));
         else
             std::printf (" stereo_s=none");
 
-        std::printf (" stereo_late_ms=%.1f stereo_done=%d stereo_width=%d", 1000.0 * worstDuring, changed, finalWidth);
+        std::printf (" stereo_late_ms=%.1f stereo_done=%d stereo_width_min=%d stereo_width_max=%d stereo_longest_fd_ms=%.1f stereo_longest_onsize_ms=%.1f",
+                     1000.0 * worstDuring,
+                     done,
+                     narrowest,
+                     widest,
+                     1000.0 * longestHandler,
+                     1000.0 * longestOnSize);
     }
 
     std::printf ("\n");
