@@ -92,6 +92,13 @@ void setFlag (std::atomic<bool>& flag, bool on) noexcept
     if (on)
         flag.store (true, std::memory_order_relaxed);
 }
+
+/** The process's decode of the meter atlas (see meterAtlas). */
+brimwork_picture_preload& processAtlas()
+{
+    static brimwork_picture_preload atlas (BinaryData::map_png, BinaryData::map_pngSize);
+    return atlas;
+}
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout KelvoAudioProcessor::createParameterLayout()
@@ -122,7 +129,7 @@ KelvoAudioProcessor::KelvoAudioProcessor()
                         .withOutput ("Output", juce::AudioChannelSet::stereo(), true),
                     settingsFileStem)
     , parameterState (*this, &undoManager, "Parameters", createParameterLayout())
-    , meterAtlas (BinaryData::map_png, BinaryData::map_pngSize)
+    , meterAtlas (processAtlas())
 {
     apvts = &parameterState;
 

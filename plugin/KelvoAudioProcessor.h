@@ -85,8 +85,10 @@ public:
 
     /** The meter atlas, decoded ahead of the meter window's context: started
         by the processor in the standalone application (whose window always
-        opens) and by each new meter window, taken at its context creation. */
-    brimwork_picture_preload meterAtlas;
+        opens) and by a new meter window that finds no atlas to draw from,
+        taken at its context creation. One for the process: windows opened
+        together (a host restoring a session) wait for the same decode. */
+    brimwork_picture_preload& meterAtlas;
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
