@@ -71,14 +71,19 @@ juce::Point<int> hostAreaSize (const juce::Component& window)
     if (children != nullptr)
         x->xFree (children);
 
-    XWindowAttributes own {}, host {};
+    XWindowAttributes host {};
 
-    if (parent == 0 || parent == root || x->xGetWindowAttributes (display, handle, &own) == 0
-        || x->xGetWindowAttributes (display, parent, &host) == 0 || own.width <= 0 || own.height <= 0)
+    if (parent == 0 || parent == root || x->xGetWindowAttributes (display, parent, &host) == 0)
         return {};
 
-    return { juce::roundToInt (static_cast<double> (host.width) * window.getWidth() / own.width),
-             juce::roundToInt (static_cast<double> (host.height) * window.getHeight() / own.height) };
+    // Native pixels over the window's logical ones, as JUCE converts them
+    // (the display's scale and the desktop's).
+    const auto scale = peer->getPlatformScaleFactor() * static_cast<double> (window.getDesktopScaleFactor());
+
+    if (scale <= 0.0)
+        return {};
+
+    return { juce::roundToInt (host.width / scale), juce::roundToInt (host.height / scale) };
 #else
     return {};
 #endif

@@ -33,9 +33,10 @@ bool windowCanBeSeen (const juce::Component& window);
 
     A host that does not shrink its window when the plug-in asks (Ardour's and
     jalv's LV2 windows) may leave the plug-in's window smaller than its own,
-    with nothing drawn beside it. X11: XQueryTree and XGetWindowAttributes
-    through JUCE's own connection, scaled by the window's own logical over
-    native size. Elsewhere: empty.
+    with nothing drawn beside it, or resize the plug-in's native window
+    without JUCE noticing (the window then draws at its old size). X11:
+    XQueryTree and XGetWindowAttributes through JUCE's own connection, in
+    logical pixels by the peer's scale and the desktop's. Elsewhere: empty.
 
     Message thread (JUCE's display lock is taken around the X calls).
 */

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <limits>
 
 namespace
@@ -441,4 +443,70 @@ TEST_F (MeterWindowFixture, HostsThatKeepSizesOfTheirOwnNeitherGrowTheMetersNorA
 
         EXPECT_LE (editor->getWidth(), host.neverShrinks ? 1011 : 670) << host.name;
     }
+}
+
+TEST_F (MeterWindowFixture, APlugInWindowTakesTheHostWindowItIsLeftSmallerThan)
+{
+    // A host whose window does not shrink (Ardour's and jalv's LV2 windows)
+    // and that does not tell the plug-in: the plug-in's window, inside the
+    // host's X window, takes the host's width once it has settled, at most
+    // the widest it asked for itself, and never stores it as the meter height.
+    SKIP_WITHOUT_DISPLAY();
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+
+    struct Case
+    {
+        const char* name;
+        unsigned hostWidth, hostHeight;
+        bool stereoFirst;
+        juce::Point<int> expected;
+    };
+
+    const Case cases[] = {
+        { "left stereo-wide after Stereo off", 1010, 321, true, { 1010, 321 } },
+        { "wider than the window ever asked", 1200, 400, false, { 505, 321 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+        processor = makeProcessor();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        const auto hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, c.hostWidth, c.hostHeight, 0, 0, 0);
+        XMapWindow (display, hostWindow);
+        XSync (display, False);
+
+        {
+            auto editor = open();
+            editor->timerCallback();
+            editor->addToDesktop (0, reinterpret_cast<void*> (hostWindow));
+            editor->setVisible (true);
+            const auto tickFor = [&] (int ticks)
+            {
+                for (int tick = 0; tick < ticks; ++tick)
+                {
+                    editor->timerCallback();
+                    pumpFor (1);
+                }
+            };
+
+            if (c.stereoFirst)
+            {
+                setParameter ("stereo", 1.0f);
+                tickFor (60);
+                setParameter ("stereo", 0.0f);
+            }
+
+            tickFor (60 + KelvoAudioProcessorEditor::ownSizeTicks + 5);
+            EXPECT_EQ (size (*editor), c.expected) << c.name;
+            EXPECT_EQ (processor->editorHeight.load(), 300) << c.name;
+        }
+
+        XDestroyWindow (display, hostWindow);
+        XSync (display, False);
+    }
+
+    XCloseDisplay (display);
 }

@@ -443,7 +443,13 @@ toggle_cycles() { # track format
             # takes the host's size 1.5 s after its last step, if the host did
             # not give it), the meter must be drawn at its own size, centred,
             # dark either side, with the banner along the bottom.
-            wait_for 50 mono_centred "$format-mono-$cycle" || ok_lv2=0
+            if ! wait_for 50 mono_centred "$format-mono-$cycle"; then
+                ok_lv2=0
+                xwininfo -root -tree >"$shots/$format-mono-$cycle-windows.txt" 2>&1
+                xwininfo -root -tree | grep -o '^ *0x[0-9a-f]*' | while read -r id; do
+                    echo "$id: $(xprop -id "$id" WM_NORMAL_HINTS 2>/dev/null | tr '\n' ' ')"
+                done >"$shots/$format-mono-$cycle-hints.txt" 2>&1
+            fi
             lv2_note="$lv2_note
       cycle $cycle: faces $faces, face ${face_w}x$face_h at y ${face_y:-?} (VST3 mono ${vst3_face_w}x$vst3_face_h), ratio $ratio, centre offset $centre_offset px, surround $surround_left / $surround_right, banner $banner, caption pixels $banner_text"
         done
@@ -600,6 +606,7 @@ echo "$passed passed, $failed failed"
 if [ "$failed" -ne 0 ]; then
     out="${KELVO_TEST_OUTPUT:-/tmp}/ardour-gui"
     mkdir -p "$out" && cp "$shots"/*.png "$out/" 2>/dev/null
+    cp "$shots"/*.txt "$out/" 2>/dev/null
     cp "$work/ardour.log" "$out/"
     cp "$work/screen.png" "$out/last-screen.png" 2>/dev/null
     echo "screenshots and Ardour's log kept in $out"
