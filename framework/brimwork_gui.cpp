@@ -4,6 +4,7 @@
 #include "brimwork_gl_probe.h"
 #include "brimwork_glsl.h"
 #include "brimwork_texture_upload.h"
+#include "brimwork_window_visibility.h"
 
 using namespace juce::gl;
 
@@ -53,6 +54,11 @@ void brimwork_gui::attach()
         startTimer (tickMilliseconds);
         return;
     }
+
+    // Every window made again asks again: JUCE may have opened its display
+    // connection anew.
+    if (dsp->wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        brimwork::ignoreTopLevelWindowChanges();
 
     context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
     // The window draws everything itself. JUCE's component painting would make

@@ -88,4 +88,19 @@ juce::Point<int> hostAreaSize (const juce::Component& window)
     return {};
 #endif
 }
+
+void ignoreTopLevelWindowChanges()
+{
+#if JUCE_LINUX || JUCE_BSD
+    auto* windowSystem = juce::XWindowSystem::getInstance();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+
+    if (display == nullptr)
+        return;
+
+    auto* x = juce::X11Symbols::getInstance();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    x->xSelectInput (display, x->xRootWindow (display, x->xDefaultScreen (display)), NoEventMask);
+#endif
+}
 } // namespace brimwork

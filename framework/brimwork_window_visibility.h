@@ -41,4 +41,19 @@ bool windowCanBeSeen (const juce::Component& window);
     Message thread (JUCE's display lock is taken around the X calls).
 */
 juce::Point<int> hostAreaSize (const juce::Component& window);
+
+/** Stops JUCE's display connection from hearing of every top-level window
+    of the screen changing. JUCE 7.0.5 selects SubstructureNotify on the root
+    window and, for each ConfigureNotify of a window not its own (every step
+    of a host resizing its window for a plug-in's), walks the ancestry of
+    every window of the process with an XQueryTree round trip per level,
+    holding the display lock, only to dismiss popup menus when a window they
+    belong to is dragged: with N editors in a host about 3 N round trips per
+    step of each editor's resize, so that N transitions at once kept the
+    host's message thread (and the render thread waiting for the display
+    lock) busy for seconds. For plug-in windows, which have no popup menus.
+    JUCE's own windows keep their own events. X11: one request, no round
+    trip (elsewhere nothing); message thread.
+*/
+void ignoreTopLevelWindowChanges();
 } // namespace brimwork

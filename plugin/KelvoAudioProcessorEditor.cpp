@@ -168,7 +168,6 @@ void KelvoAudioProcessorEditor::noteOwnSize()
 void KelvoAudioProcessorEditor::fillHostArea()
 {
     const auto asked = largestOwnSize;
-    largestOwnSize = {};
 
     // The standalone application's window is its own, and its parent (if
     // any) a window manager's frame.
@@ -186,6 +185,16 @@ void KelvoAudioProcessorEditor::fillHostArea()
         setSize (fill.x, fill.y);
         takePresentSize();
     }
+
+    settledAt (getWidth(), getHeight());
+}
+
+void KelvoAudioProcessorEditor::settledAt (int settledWidth, int settledHeight)
+{
+    // The next transition starts from the size the window has now: it counts
+    // among the sizes asked for (a transition's first step is already a
+    // step away from it).
+    largestOwnSize = { settledWidth, settledHeight };
 }
 
 void KelvoAudioProcessorEditor::mouseDown (const juce::MouseEvent&)
@@ -264,8 +273,8 @@ void KelvoAudioProcessorEditor::timerCallback()
         {
             ownSizeTicksLeft = 0;
             refusedTicks = 0;
-            largestOwnSize = {};
             takePresentSize();
+            settledAt (getWidth(), getHeight());
         }
         else
         {

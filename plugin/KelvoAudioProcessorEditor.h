@@ -166,6 +166,8 @@ private:
         the host's size, up to the largest it asked for itself, and draws the
         meters at their proportions within it. Message thread. */
     void fillHostArea();
+    /** The window has settled at a size: the largest asked for starts from it. */
+    void settledAt (int settledWidth, int settledHeight);
     juce::Point<int> largestOwnSize; // message thread
 
     /** The size other than its own the window had at the last ticks, and for

@@ -492,10 +492,12 @@ TEST_F (MeterWindowFixture, APlugInWindowTakesTheHostWindowItIsLeftSmallerThan)
                 }
             };
 
+            // Stereo on, settled, and off again: the host's width is the
+            // one the window had before it began to narrow.
             if (c.stereoFirst)
             {
                 setParameter ("stereo", 1.0f);
-                tickFor (60);
+                tickFor (60 + KelvoAudioProcessorEditor::ownSizeTicks + 5);
                 setParameter ("stereo", 0.0f);
             }
 

@@ -318,12 +318,28 @@ steady_shot() { # name
 
 # Ardour's CPU time (user + system, in clock ticks) from /proc.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$ardour_pid/stat"; }
+# The same of Ardour's threads that draw Kelvo's editors: JUCE's shared render
+# thread of each plug-in binary ("OpenGL Renderer") and Mesa's llvmpipe
+# threads. (A thread's name may hold a space: its fields are counted after
+# the name's closing parenthesis.)
+drawing_ticks() {
+    local total=0 task ticks
+    for task in /proc/"$ardour_pid"/task/*; do
+        case "$(cat "$task/comm" 2>/dev/null)" in
+            "OpenGL Renderer" | llvmpipe-*)
+                ticks=$(sed 's/^.*) //' "$task/stat" 2>/dev/null | awk '{ print $12 + $13 }')
+                total=$((total + ${ticks:-0}))
+                ;;
+        esac
+    done
+    echo "$total"
+}
 ticks_per_second=$(getconf CLK_TCK)
-cpu_share() { # seconds: CPU of Ardour over that long, in % of one core
-    local t0 t1 s0 s1
-    t0=$(cpu_ticks); s0=$(date +%s.%N)
+cpu_share() { # seconds [ticks function]: CPU of Ardour (or of those threads) over that long, in % of one core
+    local t0 t1 s0 s1 ticks=${2:-cpu_ticks}
+    t0=$($ticks); s0=$(date +%s.%N)
     sleep "$1" # a measurement window, not a wait for a condition
-    t1=$(cpu_ticks); s1=$(date +%s.%N)
+    t1=$($ticks); s1=$(date +%s.%N)
     python3 -c "print('%.1f' % (100.0 * ($t1 - $t0) / $ticks_per_second / ($s1 - $s0)))"
 }
 # The needles in motion: the sine off and on every 0.5 s on the four tracks
@@ -337,10 +353,10 @@ swing() { # seconds
         sleep 0.5
     done
 }
-cpu_while_swinging() { # seconds
+cpu_while_swinging() { # seconds [ticks function]
     swing $(($1 + 1)) &
     swing_pid=$!
-    cpu_share "$1"
+    cpu_share "$1" "${2:-cpu_ticks}"
     wait "$swing_pid"
     swing_pid=""
     ardour_lua "for _, t in ipairs({ 'A-vst3', 'B-lv2', 'C-vst3', 'D-vst3' }) do monitor(t, true) end" >/dev/null
@@ -526,6 +542,10 @@ check "C-vst3 covered by another window (seen: $([ $covered = 0 ] && echo yes ||
 # --- 5b. Four editors opened, then closed (hidden) -------------------------
 ardour_lua "insert_kelvo('D-vst3', 'VST3')" >/dev/null
 open_editor D-vst3 4 1100 1130 || check "D-vst3's new editor opens" false
+# The measure below sees editors draw: the four shown, their needles moving.
+drawing_shown=$(cpu_while_swinging 5 drawing_ticks)
+check "four editors shown, needles moving: the drawing threads at $drawing_shown % of a core" \
+    python3 -c "import sys; sys.exit(0 if $drawing_shown > 2.0 else 1)"
 for track in A-vst3 B-lv2 C-vst3 D-vst3; do
     close_editor "$track" || echo "    $track: editor still shown after close"
 done
@@ -538,12 +558,16 @@ check "four editors closed: Ardour hides their windows ($hidden of 4 hidden, not
 cpu_hidden=$(cpu_share 10)
 cpu_hidden_moving=$(cpu_while_swinging 10)
 echo "INFO: Ardour's CPU, four Kelvo editors opened then hidden: $cpu_hidden % of a core with the steady sine, $cpu_hidden_moving % with the sine switched off and on (never opened: $cpu_never %, $cpu_never_moving %)"
-# Hidden editors draw nothing: at most a fifth more than never opened, plus
-# 3 % of a core for the noise of a shared machine.
-check "hidden editors cost (almost) nothing, steady sine: $cpu_hidden % vs $cpu_never % of a core" \
-    python3 -c "import sys; sys.exit(0 if $cpu_hidden <= $cpu_never * 1.2 + 3 else 1)"
-check "hidden editors cost (almost) nothing, needles moving: $cpu_hidden_moving % vs $cpu_never_moving % of a core" \
-    python3 -c "import sys; sys.exit(0 if $cpu_hidden_moving <= $cpu_never_moving * 1.2 + 3 else 1)"
+# Hidden editors draw nothing: the threads that draw them stand idle, whatever
+# else the machine is doing (Ardour's own CPU moves by several % of a core
+# from one measurement to the next on a shared machine). One editor drawing
+# at 30 frames per second keeps them at several % of a core.
+drawing_hidden=$(cpu_share 10 drawing_ticks)
+drawing_hidden_moving=$(cpu_while_swinging 10 drawing_ticks)
+check "hidden editors draw nothing, steady sine: the drawing threads at $drawing_hidden % of a core" \
+    python3 -c "import sys; sys.exit(0 if $drawing_hidden <= 1.0 else 1)"
+check "hidden editors draw nothing, needles moving: the drawing threads at $drawing_hidden_moving % of a core" \
+    python3 -c "import sys; sys.exit(0 if $drawing_hidden_moving <= 1.0 else 1)"
 
 # --- 3. Saved, quit, restarted ---------------------------------------------
 # Something to carry back: VST3 Nominal -12 dB (normalised (-12 - -24) / 18),
