@@ -167,34 +167,22 @@ void KelvoAudioProcessorEditor::noteOwnSize()
 
 void KelvoAudioProcessorEditor::fillHostArea()
 {
-    const auto asked = largestOwnSize;
-
     // The standalone application's window is its own, and its parent (if
     // any) a window manager's frame.
     if (processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone)
         return;
 
-    // Never larger than a size the window itself asked for since it last
-    // settled: a host whose window is larger than the plug-in's by a margin
-    // of its own then cannot make it grow from one transition to the next.
+    // Never larger than a size the window itself asked for: a host whose
+    // window is larger than the plug-in's by a margin of its own then cannot
+    // make it grow from one transition to the next.
     const auto host = brimwork::hostAreaSize (*this);
-    const juce::Point<int> fill (std::min (host.x, asked.x), std::min (host.y, asked.y));
+    const juce::Point<int> fill (std::min (host.x, largestOwnSize.x), std::min (host.y, largestOwnSize.y));
 
     if ((fill.x > getWidth() && fill.y >= getHeight()) || (fill.y > getHeight() && fill.x >= getWidth()))
     {
         setSize (fill.x, fill.y);
         takePresentSize();
     }
-
-    settledAt (getWidth(), getHeight());
-}
-
-void KelvoAudioProcessorEditor::settledAt (int settledWidth, int settledHeight)
-{
-    // The next transition starts from the size the window has now: it counts
-    // among the sizes asked for (a transition's first step is already a
-    // step away from it).
-    largestOwnSize = { settledWidth, settledHeight };
 }
 
 void KelvoAudioProcessorEditor::mouseDown (const juce::MouseEvent&)
@@ -274,7 +262,6 @@ void KelvoAudioProcessorEditor::timerCallback()
             ownSizeTicksLeft = 0;
             refusedTicks = 0;
             takePresentSize();
-            settledAt (getWidth(), getHeight());
         }
         else
         {
@@ -284,6 +271,13 @@ void KelvoAudioProcessorEditor::timerCallback()
             if (ownSizeTicksLeft == 0)
                 fillHostArea();
         }
+    }
+    else if (--ticksToHostAreaCheck <= 0)
+    {
+        // Settled: a host may resize the window's native window later
+        // without JUCE noticing (Ardour's LV2 windows).
+        ticksToHostAreaCheck = hostAreaCheckTicks;
+        fillHostArea();
     }
 
     update();

@@ -158,16 +158,18 @@ private:
         Message thread. */
     void takePresentSize();
 
-    /** Keeps the largest size the window asked for since it last settled. */
+    /** Keeps the largest size the window has asked for. */
     void noteOwnSize();
-    /** When the window has settled after sizes of its own: a plug-in window
-        left smaller than the host's window it sits in (a host that does not
-        shrink, or gives a minimum width, without telling the plug-in) takes
-        the host's size, up to the largest it asked for itself, and draws the
-        meters at their proportions within it. Message thread. */
+    /** When the window has settled after sizes of its own, and every
+        hostAreaCheckTicks after: a plug-in window left smaller than the
+        host's window it sits in (a host that does not shrink, or gives a
+        minimum width, without telling the plug-in) takes the host's size, up
+        to the largest it has asked for itself, and draws the meters at their
+        proportions within it. Message thread. */
     void fillHostArea();
-    /** The window has settled at a size: the largest asked for starts from it. */
-    void settledAt (int settledWidth, int settledHeight);
+    /** Ticks between two looks at the host's window once settled (half a second). */
+    static constexpr int hostAreaCheckTicks = 15;
+    int ticksToHostAreaCheck = hostAreaCheckTicks; // message thread
     juce::Point<int> largestOwnSize; // message thread
 
     /** The size other than its own the window had at the last ticks, and for
