@@ -235,6 +235,9 @@ public:
     {
         contextClosing();
         ++closed;
+
+        if (closingHook)
+            closingHook();
     }
 
     void timerCallback() override
@@ -246,6 +249,12 @@ public:
     void parameterChanged (const juce::String&, float) override { ++parameterCalls; }
 
     //==============================================================================
+    /** Runs at the end of openGLContextClosing, with the context current
+        (a hook of the window itself: a class derived from this one would be
+        half made while the render thread already calls it). Message thread,
+        before the context closes. */
+    void setClosingHook (std::function<void()> hook) { closingHook = std::move (hook); }
+
     /** Sets what each frame draws between the quad binding and endFrame. Message thread. */
     void setDrawHook (Hook hook)
     {
@@ -275,6 +284,7 @@ private:
     Hook createdHook;
     std::mutex mutex; // guards drawHook
     Hook drawHook;
+    std::function<void()> closingHook; // message thread
     FrameStore captured;
 };
 

@@ -130,33 +130,21 @@ TEST_F (GuiFixture, ClosingDeletesTheGLObjects)
     // Written on the render thread, read by the test.
     std::atomic<GLuint> programId { 0 }, textureId { 0 }, bufferId { 0 }, textTextureId { 0 };
 
-    struct ClosingWindow : GLTestWindow
-    {
-        using GLTestWindow::GLTestWindow;
-        std::function<void()> afterClosing;
-        void openGLContextClosing() override
-        {
-            GLTestWindow::openGLContextClosing();
-            afterClosing();
-        }
-    };
-
-    auto window = std::make_unique<ClosingWindow> (*processor, 200, 100, true, [&] (GLTestWindow& w)
-                                                   {
+    auto window = std::make_unique<GLTestWindow> (*processor, 200, 100, true, [&] (GLTestWindow& w)
+                                                  {
         program = w.createShader (brimwork::glsl::textVertex, brimwork::glsl::textFragment);
         w.loadTexture (texture, brimwork::fontPng, brimwork::fontPngSize, GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
         programId = program->getProgramID();
         textureId = texture.getTextureID(); });
 
-    window->afterClosing = [&]
-    {
+    window->setClosingHook ([&]
+                            {
         glUseProgram (0);
         seen.program = glIsProgram (programId);
         seen.texture = glIsTexture (textureId);
         seen.buffer = glIsBuffer (bufferId);
         seen.textTexture = glIsTexture (textTextureId);
-        seen.checked = true;
-    };
+        seen.checked = true; });
 
     window->setDrawHook ([&] (GLTestWindow& w)
                          {
