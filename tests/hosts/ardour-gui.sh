@@ -429,21 +429,23 @@ reached() { # track format state
         [ "$(size_of)" = 505x321 ] || { [ "$2" = LV2 ] && [ "$(size_of)" != 505x321 ] && one_face_in "$2-mono-now"; }
     fi
 }
-mono_whole() { # shot name: a still picture of one face at the VST3 editor's size, dark beside it, banner whole
-    steady_shot "$1" || return 1
-    measure_layout "$1"
+# The last picture measured: one face at the VST3 editor's size, dark beside
+# it, the banner whole.
+measured_mono_whole() {
     [ "$faces" = 1 ] && near "$face_w" "$vst3_face_w" 2 && near "$face_h" "$vst3_face_h" 2 &&
         gt 0.3 "$surround_left" && gt 0.35 "$banner" && gt "$banner_text" 50
 }
-mono_centred() { # shot name: the same, centred in the host's width
-    mono_whole "$1" && near "$centre_offset" 0 3 && gt 0.3 "$surround_right"
+mono_centred() { # shot name: a still picture of it, centred in the host's width
+    steady_shot "$1" || return 1
+    measure_layout "$1"
+    measured_mono_whole && near "$centre_offset" 0 3 && gt 0.3 "$surround_right"
 }
-# The meter at its own size in the left 505 pixels of the host's width, the
-# banner under it: a window that kept its mono size while Ardour kept its
-# own width and resized the plug-in's native window (the meter whole, the
-# host's background beside it).
-mono_at_left() { # shot name
-    mono_whole "$1" && near "$centre_offset" "-$(((${geometry%%x*} - 505) / 2))" 3
+# Or the meter at its own size in the left 505 pixels of the host's width,
+# the banner under it: a window that kept its mono size while Ardour kept
+# its own width and resized the plug-in's native window (the meter whole,
+# the host's background beside it). Of the last picture measured.
+measured_mono_at_left() {
+    measured_mono_whole && near "$centre_offset" "-$(((${geometry%%x*} - 505) / 2))" 3
 }
 toggle_cycles() { # track format
     local track=$1 format=$2 cycle state sizes="" ok_sizes=1 ok_lv2=1 grew=0 last_mono="" lv2_note="" w at_left=0
@@ -470,7 +472,7 @@ toggle_cycles() { # track format
             # not give it), the meter must be drawn at its own size, centred,
             # dark either side, with the banner along the bottom.
             if ! wait_for 50 mono_centred "$format-mono-$cycle"; then
-                if mono_at_left "$format-mono-$cycle"; then
+                if measured_mono_at_left; then
                     at_left=$((at_left + 1))
                 else
                     ok_lv2=0
