@@ -13,6 +13,7 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
 
 using namespace juce::gl;
 
@@ -24,6 +25,7 @@ struct brimwork_context_share::Root
     void* native = nullptr; // a GLXContext; null when none could be made
     std::mutex lock;
     std::map<const void*, Texture> textures; // guarded by lock
+    std::map<std::pair<juce::String, juce::String>, GLuint> programs; // by their stages' sources; guarded by lock
 
     JUCE_DECLARE_NON_COPYABLE (Root)
 };
@@ -171,6 +173,33 @@ brimwork_context_share::Texture brimwork_context_share::keep (const void* key, T
     {
         glDeleteTextures (1, &made.id);
     }
+
+    return entry->second;
+}
+
+GLuint brimwork_context_share::findProgram (const juce::String& vertexSource, const juce::String& fragmentSource) const
+{
+    if (root->native == nullptr)
+        return 0;
+
+    const auto key = std::make_pair (vertexSource, fragmentSource);
+    const std::lock_guard<std::mutex> guard (root->lock);
+    const auto found = root->programs.find (key);
+    return found != root->programs.end() ? found->second : 0;
+}
+
+GLuint brimwork_context_share::keepProgram (const juce::String& vertexSource, const juce::String& fragmentSource, GLuint made)
+{
+    jassert (root->native != nullptr && made != 0);
+
+    const auto key = std::make_pair (vertexSource, fragmentSource);
+    const std::lock_guard<std::mutex> guard (root->lock);
+    const auto [entry, added] = root->programs.emplace (key, made);
+
+    if (added)
+        glFinish(); // linked whole before another context uses it
+    else
+        glDeleteProgram (made);
 
     return entry->second;
 }

@@ -11,8 +11,8 @@
     their own. On Linux every window's context is made sharing its objects
     with one GLX context of the process's own (the share root), which is made
     with the first window, never made current, and destroyed with the last
-    window; a texture made in one window's context is drawn by every other,
-    and made once for as long as any window lives (hidden windows too, so
+    window; a texture or a program made in one window's context is used by
+    every other, and made once for as long as any window lives (hidden windows too, so
     that a host showing one again finds it). The objects go when the root and
     the last context sharing with it are gone: GL frees a share group's
     objects with its last context.
@@ -56,6 +56,15 @@ public:
         another window): the texture to draw with is returned, and a texture
         not kept is deleted. Render thread, with the window's context current. */
     Texture keep (const void* key, Texture made);
+
+    /** The linked program kept for these two stages' sources, or 0. Any
+        thread; a lock taken once. */
+    GLuint findProgram (const juce::String& vertexSource, const juce::String& fragmentSource) const;
+    /** Keeps a linked program made in a context of this group for every
+        window of the process, unless one is kept for the same sources
+        already: the program to draw with is returned, and one not kept is
+        deleted. Render thread, with the window's context current. */
+    GLuint keepProgram (const juce::String& vertexSource, const juce::String& fragmentSource, GLuint made);
 
     struct Root;
 

@@ -109,17 +109,24 @@ void brimwork_gui::addParameterListener (const juce::String& id)
     parameterIds.push_back (id);
 }
 
-std::shared_ptr<juce::OpenGLShaderProgram> brimwork_gui::createShader (const juce::String& vertexSource, const juce::String& fragmentSource)
+std::shared_ptr<brimwork_program> brimwork_gui::createShader (const juce::String& vertexSource, const juce::String& fragmentSource)
 {
-    auto program = std::make_shared<juce::OpenGLShaderProgram> (context);
+    std::shared_ptr<brimwork_program> program;
 
-    if (! program->addVertexShader (vertexSource))
-        reportShaderError ("Vertex shader error", program->getLastError());
+    if (const auto kept = share.findProgram (vertexSource, fragmentSource); kept != 0)
+    {
+        program = std::make_shared<brimwork_program> (kept);
+    }
+    else
+    {
+        program = std::make_shared<brimwork_program> (vertexSource, fragmentSource);
 
-    if (! program->addFragmentShader (fragmentSource))
-        reportShaderError ("Fragment shader error", program->getLastError());
+        // Kept for every window, this one included: ours, or one another
+        // window kept meanwhile (ours is then deleted).
+        if (program->isLinked() && share.nativeContext() != nullptr)
+            program = std::make_shared<brimwork_program> (share.keepProgram (vertexSource, fragmentSource, program->getProgramID()));
+    }
 
-    program->link();
     shaders.push_back (program);
     return program;
 }

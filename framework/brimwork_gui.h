@@ -3,6 +3,7 @@
 #include "brimwork_context_share.h"
 #include "brimwork_dsp.h"
 #include "brimwork_layer.h"
+#include "brimwork_program.h"
 #include "brimwork_relaxed.h"
 #include "brimwork_render_gate.h"
 #include "brimwork_text.h"
@@ -69,9 +70,13 @@ public:
     /** Follows a parameter of the processor; call before attach(). Message thread. */
     void addParameterListener (const juce::String& id);
 
-    /** A shader program from two GLSL stages, linked and registered for release;
-        a stage that fails to compile is reported to the user. Render thread. */
-    std::shared_ptr<juce::OpenGLShaderProgram> createShader (const juce::String& vertexSource, const juce::String& fragmentSource);
+    /** A shader program from two GLSL stages, registered for release: the
+        one kept for these sources where the windows' contexts share objects
+        (brimwork_context_share: compiled once per process), else compiled
+        and linked here (and then kept, where shared). A stage that fails to
+        compile is reported to the user, and such a program is never kept.
+        Render thread. */
+    std::shared_ptr<brimwork_program> createShader (const juce::String& vertexSource, const juce::String& fragmentSource);
     /** Decodes an embedded PNG (through JUCE's image cache) into `texture`
         with the given filters and wraps, and registers it for release. Bytes
         that do not decode leave the texture empty. Render thread. */
@@ -109,7 +114,8 @@ public:
     /** Binds the unit quad and uploads its 32 bytes; once per frame, before the
         first draw. Render thread. */
     void bindQuad();
-    /** Last step of every frame: the banner strip, then the log text. Render thread. */
+    /** Last step of every frame: the banner strip, then the log text; no
+        program left in use. Render thread. */
     void endFrame();
     /** Last step of newOpenGLContextCreated. Render thread. */
     void contextCreated();
@@ -169,9 +175,9 @@ public:
     std::vector<juce::OpenGLTexture*> textures;
     std::vector<GLuint> ownTextures; // sharedTexture's, where nothing is shared
     std::vector<brimwork_layer*> layers;
-    std::vector<std::shared_ptr<juce::OpenGLShaderProgram>> shaders;
+    std::vector<std::shared_ptr<brimwork_program>> shaders;
     juce::OpenGLTexture bannerTexture;
-    std::shared_ptr<juce::OpenGLShaderProgram> bannerShader;
+    std::shared_ptr<brimwork_program> bannerShader;
 
     /** Whether window changes hold the render thread (brimwork_render_gate):
         on Windows, where moving a context's window while the render thread

@@ -166,10 +166,12 @@ void brimwork_gui::beginFrame()
 
 void brimwork_gui::addTextRenderer (brimwork_text& renderer)
 {
+    auto program = createShader (renderer.vertexSource, renderer.fragmentSource);
+
     if (renderer.autoScale)
-        renderer.init (context, bannerFraction, 368, 334, renderScale); // starting values; the first resize replaces them
+        renderer.init (context, std::move (program), bannerFraction, 368, 334, renderScale); // starting values; the first resize replaces them
     else
-        renderer.init (context, bannerFraction, ownerWidth, ownerHeight, 0.0f);
+        renderer.init (context, std::move (program), bannerFraction, ownerWidth, ownerHeight, 0.0f);
 
     const std::lock_guard<std::mutex> lock (textRenderersLock);
     textRenderers.push_back (&renderer);

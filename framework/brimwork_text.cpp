@@ -1,5 +1,4 @@
 #include "brimwork_text.h"
-#include "brimwork_alert.h"
 #include "brimwork_font_data.h"
 #include "brimwork_glsl.h"
 #include "brimwork_quad_attribute.h"
@@ -45,6 +44,8 @@ Line measureLine (const char* start, const char* end, float glyphWidth)
 } // namespace
 
 brimwork_text::brimwork_text (Font font)
+    : vertexSource (brimwork::glsl::textVertex)
+    , fragmentSource (brimwork::glsl::textFragment)
 {
     if (font == Font::builtIn)
     {
@@ -77,29 +78,14 @@ bool brimwork_text::isFractionalDpi (float value) noexcept
     return f > static_cast<double> (nearlyZero) && f < static_cast<double> (nearlyOne);
 }
 
-void brimwork_text::init (juce::OpenGLContext& newContext, float newBannerFraction, int newTargetWidth, int newTargetHeight, float newDpi)
+void brimwork_text::init (juce::OpenGLContext& newContext, std::shared_ptr<brimwork_program> program, float newBannerFraction, int newTargetWidth, int newTargetHeight, float newDpi)
 {
     context = &newContext;
+    shader = std::move (program);
     bannerFraction = newBannerFraction;
     targetWidth = newTargetWidth;
     targetHeight = newTargetHeight;
     dpi = newDpi;
-
-    if (vertexSource.isEmpty())
-        vertexSource = brimwork::glsl::textVertex;
-
-    if (fragmentSource.isEmpty())
-        fragmentSource = brimwork::glsl::textFragment;
-
-    shader = std::make_unique<juce::OpenGLShaderProgram> (newContext);
-
-    if (! shader->addVertexShader (vertexSource))
-        reportShaderError ("Vertex shader error", shader->getLastError());
-
-    if (! shader->addFragmentShader (fragmentSource))
-        reportShaderError ("Fragment shader error", shader->getLastError());
-
-    shader->link();
 
     if (atlas.isValid())
     {
@@ -112,9 +98,8 @@ void brimwork_text::init (juce::OpenGLContext& newContext, float newBannerFracti
 
 void brimwork_text::release()
 {
-    if (shader != nullptr)
-        shader->release();
-
+    // The program is the window's (its registry releases it).
+    shader.reset();
     atlasTexture.release();
 }
 

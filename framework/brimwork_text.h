@@ -1,5 +1,6 @@
 #pragma once
 
+#include "brimwork_program.h"
 #include "brimwork_relaxed.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -28,9 +29,10 @@ public:
     explicit brimwork_text (Font font = Font::none);
     ~brimwork_text();
 
-    /** Stores the target and (re)builds the shader program and atlas texture
-        for a new context. Render thread. */
-    void init (juce::OpenGLContext& context, float bannerFraction, int targetWidth, int targetHeight, float dpi);
+    /** Stores the target and the program (made by the window from
+        vertexSource and fragmentSource) and uploads the atlas texture, for a
+        new context. Render thread. */
+    void init (juce::OpenGLContext& context, std::shared_ptr<brimwork_program> program, float bannerFraction, int targetWidth, int targetHeight, float dpi);
 
     /** Draws `text` with its anchor at (x, y) in target coordinates (0..1,
         top-left origin, y within the part above the banner strip), aligned by
@@ -38,7 +40,8 @@ public:
         window's unit-quad buffer and set its blending. Render thread. */
     void draw (float fgRed, float fgGreen, float fgBlue, float fgAlpha, float bgRed, float bgGreen, float bgBlue, float bgAlpha, const juce::String& text, float x, float y, float hAlign, float vAlign);
 
-    /** Frees the GL program and texture. Render thread (context closing). */
+    /** Frees the atlas texture and lets go of the program. Render thread
+        (context closing). */
     void release();
 
     juce::OpenGLContext* context = nullptr;
@@ -50,7 +53,9 @@ public:
     juce::Image atlas;
     int atlasWidth = 128;
     int atlasHeight = 256;
-    std::unique_ptr<juce::OpenGLShaderProgram> shader;
+    std::shared_ptr<brimwork_program> shader;
+    /** The program's stages: the standard pair unless the owner sets others
+        before the window's context is made. */
     juce::String vertexSource;
     juce::String fragmentSource;
     int lineHeight = 16;

@@ -85,7 +85,7 @@ public:
     std::array<ParameterMirror, Preset::maxValues> parameterMirrors;
     int numParameterMirrors = Preset::maxValues;
     KelvoAudioProcessor* const processor;
-    std::shared_ptr<juce::OpenGLShaderProgram> meterShader;
+    std::shared_ptr<brimwork_program> meterShader;
     brimwork_context_share::Texture meterTexture; // render thread: the atlas, shared by the process's meter windows
     bool placeSettingsPending = false;
     bool restoreSettingsPending = true;

@@ -86,18 +86,18 @@ public:
     const int numParameterMirrors;
     KelvoAudioProcessor* const processor;
     juce::OpenGLTexture tileTexture;
-    std::shared_ptr<juce::OpenGLShaderProgram> backgroundShader;
+    std::shared_ptr<brimwork_program> backgroundShader;
     brimwork::Relaxed<int> hoverIndex { noItem };
     brimwork::Relaxed<int> pressedIndex { noItem };
     float dragStartValue = 0.0f; // normalised value at the press, rebased when fine mode changes
     bool fineDrag = false;
     float dragSlack = 0.0f;
     juce::Point<int> dragStartScreenPosition;
-    std::shared_ptr<juce::OpenGLShaderProgram> pillShader;
+    std::shared_ptr<brimwork_program> pillShader;
     brimwork_text listText;
     brimwork::Relaxed<float> shineProgress { shineIdle };
     juce::OpenGLTexture creditsTexture;
-    std::shared_ptr<juce::OpenGLShaderProgram> creditsShader;
+    std::shared_ptr<brimwork_program> creditsShader;
     brimwork::Relaxed<float> scrollTime { 0.0f };
     float valueAtPress = 0.0f; // normalised value at the press, never rebased: names the edit
 

@@ -54,7 +54,7 @@ TEST_F (GuiFixture, AttachRunsTimerListenersAndFramesDetachStopsThem)
 TEST_F (GuiFixture, ContextClosingReleasesEverythingAndRecreationDrawsAgain)
 {
     Names names;
-    std::shared_ptr<juce::OpenGLShaderProgram> program;
+    std::shared_ptr<brimwork_program> program;
     juce::OpenGLTexture texture;
 
     auto window = std::make_unique<GLTestWindow> (*processor, 300, 100, true, [&] (GLTestWindow& w)
@@ -91,8 +91,9 @@ TEST_F (GuiFixture, ContextClosingReleasesEverythingAndRecreationDrawsAgain)
 
     EXPECT_EQ (texture.getWidth(), 494);
     EXPECT_NE (texture.getTextureID(), 0u);
-    // Each object registered once: the test's and the banner's.
-    EXPECT_EQ (window->shaders.size(), 2u);
+    // Each object registered once: the test's and the banner's (and the
+    // log text's program).
+    EXPECT_EQ (window->shaders.size(), 3u);
     EXPECT_EQ (window->textures.size(), 2u);
     EXPECT_EQ (window->textRenderers.size(), 1u);
 
@@ -125,7 +126,7 @@ TEST_F (GuiFixture, ClosingDeletesTheGLObjects)
         GLboolean program = GL_TRUE, texture = GL_TRUE, buffer = GL_TRUE, textTexture = GL_TRUE;
     } seen;
 
-    std::shared_ptr<juce::OpenGLShaderProgram> program;
+    std::shared_ptr<brimwork_program> program;
     juce::OpenGLTexture texture;
     // Written on the render thread, read by the test.
     std::atomic<GLuint> programId { 0 }, textureId { 0 }, bufferId { 0 }, textTextureId { 0 };
@@ -154,9 +155,12 @@ TEST_F (GuiFixture, ClosingDeletesTheGLObjects)
     ASSERT_NE (bufferId.load(), 0u);
     ASSERT_NE (textTextureId.load(), 0u);
 
+    const bool shared = window->share.nativeContext() != nullptr;
     window->detach();
     ASSERT_TRUE (seen.checked.load());
-    EXPECT_EQ (seen.program, GL_FALSE);
+    // A program kept for every window of the process stays with the share
+    // group; a context's own goes with it.
+    EXPECT_EQ (seen.program, shared ? GL_TRUE : GL_FALSE);
     EXPECT_EQ (seen.texture, GL_FALSE);
     EXPECT_EQ (seen.buffer, GL_FALSE);
     EXPECT_EQ (seen.textTexture, GL_FALSE);

@@ -1,6 +1,6 @@
 // Meter windows of one process (a host's editors of several instances) draw
-// from one atlas: decoded and uploaded by the first, drawn by every other,
-// kept while any of them lives.
+// from one atlas and with one set of programs: made by the first, used by
+// every other, kept while any of them lives.
 
 #include "GLTestWindow.h"
 #include "KelvoAudioProcessorEditor.h"
@@ -106,4 +106,44 @@ TEST (SharedAtlas, EveryMeterWindowOfTheProcessDrawsFromTheFirstOnesAtlas)
     EXPECT_TRUE (third.editor->atlasNeedsDecoding());
     third.show();
     EXPECT_EQ (largestDifference (third.frameWith (states[2].needle, states[2].lamp), expected[2]), 0);
+}
+
+TEST (SharedAtlas, EveryMeterWindowDrawsWithTheProcesssProgramsAndItsOwnValues)
+{
+    SKIP_WITHOUT_DISPLAY();
+    ScopedAppDataFolder appData;
+
+    Instance first;
+    first.make();
+    first.show();
+    const auto low = first.frameWith (0.2f, 0.0f);
+    const auto high = first.frameWith (1.0f, 1.0f);
+
+    if (first.editor->share.nativeContext() == nullptr)
+        GTEST_SKIP() << "this display's contexts share no objects";
+
+    // The second window compiles nothing: the meter, banner and text
+    // programs are the first one's.
+    Instance second;
+    second.make();
+    second.show();
+    EXPECT_EQ (largestDifference (second.frameWith (0.2f, 0.0f), low), 0);
+    const auto& a = *first.editor;
+    const auto& b = *second.editor;
+    EXPECT_EQ (b.meterShader->getProgramID(), a.meterShader->getProgramID());
+    EXPECT_EQ (b.bannerShader->getProgramID(), a.bannerShader->getProgramID());
+    EXPECT_EQ (b.text.shader->getProgramID(), a.text.shader->getProgramID());
+
+    // The programs' uniforms are shared: each window's frame is its own
+    // values, whatever the other drew last, also when a window takes the
+    // very values the other left (nothing changes in the program then).
+    EXPECT_EQ (largestDifference (second.frameWith (1.0f, 1.0f), high), 0);
+    EXPECT_EQ (largestDifference (first.frameWith (0.2f, 0.0f), low), 0);
+    EXPECT_EQ (largestDifference (second.frameWith (0.2f, 0.0f), low), 0);
+    EXPECT_EQ (largestDifference (first.frameWith (1.0f, 1.0f), high), 0);
+
+    // The first window goes; its programs stay for the second.
+    first.editor.reset();
+    EXPECT_EQ (largestDifference (second.frameWith (1.0f, 1.0f), high), 0);
+    EXPECT_EQ (largestDifference (second.frameWith (0.2f, 0.0f), low), 0);
 }
