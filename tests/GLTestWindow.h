@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #define SKIP_WITHOUT_DISPLAY()                                               \
@@ -39,6 +40,8 @@ struct Frame
     /** False while the window's surface was still smaller than the frame (the
         native window is resized a little after the viewport). */
     bool whole = true;
+    /** The driver that drew it (GL_RENDERER). */
+    std::string renderer;
 
     bool isValid() const { return width > 0 && height > 0; }
 
@@ -97,6 +100,8 @@ inline Frame readFrame (int logicalWidth, int logicalHeight, float scale)
     const auto sized = juce::Rectangle<int> (logicalWidth, logicalHeight) * (double) scale;
     frame.drawnAtItsSize = frame.drawnWidth == sized.getWidth() && frame.drawnHeight == sized.getHeight();
     frame.whole = brimwork_layer::surfaceHolds (width, height);
+    if (const auto* renderer = glGetString (GL_RENDERER))
+        frame.renderer = reinterpret_cast<const char*> (renderer);
     return frame;
 }
 
@@ -117,12 +122,16 @@ public:
         that whole size. Message thread. */
     Frame next (juce::OpenGLContext& context)
     {
+        // Time for a slow driver: softpipe takes seconds for a large window
+        // whose every pixel is shaded.
+        constexpr int deadlineMs = 30000;
         const int target = frames.load() + 2;
         const bool drawn = pumpUntil ([&]
                                       {
                                           context.triggerRepaint();
                                           const std::lock_guard<std::mutex> lock (mutex);
-                                          return frames.load() >= target && last.drawnAtItsSize && last.whole; });
+                                          return frames.load() >= target && last.drawnAtItsSize && last.whole; },
+                                      deadlineMs);
         const std::lock_guard<std::mutex> lock (mutex);
         // Which way it failed: no frames (a render thread that stalls), frames
         // drawn at another size or on a surface short of the window, and

@@ -1,8 +1,9 @@
 // The meter window's faces kept in a layer between frames: every frame must
-// be the frame the meter program gives when it shades every pixel, through
-// the real driver, over a table of meter states at several window and
-// rendering scales. Also the atlas's way onto the GPU (decoded ahead, uploaded
-// by strips) against JUCE's own upload.
+// look as the frame the meter program gives when it shades every pixel,
+// through the real driver (llvmpipe, and softpipe for three of the scales),
+// over a table of meter states at several window and rendering scales. Also
+// the atlas's way onto the GPU (decoded ahead, uploaded by strips) against
+// JUCE's own upload.
 
 #include "GLTestWindow.h"
 #include "KelvoAudioProcessorEditor.h"
@@ -49,23 +50,37 @@ const MeterState states[] = {
     { std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 0.0f, 0.0f, 0.5f },
 };
 
-/** The first pixel where two frames differ, and how many do. */
-testing::AssertionResult sameFrame (const Frame& a, const Frame& b)
+/** Whether two frames look the same: no channel of any pixel more than one
+    level apart. One level is where the two paths may round differently (a
+    face kept in a layer and copied back, against the face shaded again);
+    a needle left behind, a band edge or a stale face is more than that. Says
+    where the first pixel beyond it is and how many there are. */
+testing::AssertionResult looksTheSame (const Frame& a, const Frame& b)
 {
     if (a.width != b.width || a.height != b.height)
         return testing::AssertionFailure() << "sizes " << a.width << "x" << a.height << " and " << b.width << "x" << b.height;
 
-    int differing = 0, firstX = -1, firstY = -1;
+    constexpr int levels = 1;
+    int beyond = 0, firstX = -1, firstY = -1;
 
     for (int y = 0; y < a.height; ++y)
+    {
         for (int x = 0; x < a.width; ++x)
-            if (a.at (x, y) != b.at (x, y) && differing++ == 0)
-                firstX = x, firstY = y;
+        {
+            const auto p = a.at (x, y), q = b.at (x, y);
+            const auto apart = [] (juce::uint8 u, juce::uint8 v)
+            { return std::abs (static_cast<int> (u) - static_cast<int> (v)) > levels; };
 
-    if (differing == 0)
+            if ((apart (p.getRed(), q.getRed()) || apart (p.getGreen(), q.getGreen()) || apart (p.getBlue(), q.getBlue()) || apart (p.getAlpha(), q.getAlpha()))
+                && beyond++ == 0)
+                firstX = x, firstY = y;
+        }
+    }
+
+    if (beyond == 0)
         return testing::AssertionSuccess();
 
-    return testing::AssertionFailure() << differing << " pixels differ, the first at (" << firstX << ", " << firstY << "): "
+    return testing::AssertionFailure() << beyond << " pixels more than one level apart, the first at (" << firstX << ", " << firstY << "): "
                                        << a.at (firstX, firstY).toDisplayString (true) << " against " << b.at (firstX, firstY).toDisplayString (true);
 }
 
@@ -136,14 +151,22 @@ TEST_P (FaceLayerFixture, EveryFrameIsTheFrameOfTheProgramShadingEveryPixel)
 {
     open();
 
+    // The driver the test command asks Mesa for (softpipe beside llvmpipe)
+    // is the one that draws.
+    if (const auto wanted = juce::SystemStats::getEnvironmentVariable ("GALLIUM_DRIVER", {}); wanted.isNotEmpty())
+    {
+        const auto first = editor->nextFrame();
+        ASSERT_TRUE (juce::String (first.renderer).containsIgnoreCase (wanted)) << first.renderer;
+    }
+
     for (size_t i = 0; i < std::size (states); ++i)
     {
         SCOPED_TRACE ("state " + std::to_string (i));
         const auto [layered, again, kept, shaded] = framesOf (states[i]);
         ASSERT_TRUE (layered.isValid());
-        EXPECT_TRUE (sameFrame (layered, shaded));
-        EXPECT_TRUE (sameFrame (again, shaded)) << "still";
-        EXPECT_TRUE (sameFrame (kept, shaded)) << "kept";
+        EXPECT_TRUE (looksTheSame (layered, shaded));
+        EXPECT_TRUE (looksTheSame (again, shaded)) << "still";
+        EXPECT_TRUE (looksTheSame (kept, shaded)) << "kept";
     }
 
     // Through a resize (the layer grows and shrinks with the window).
@@ -154,9 +177,9 @@ TEST_P (FaceLayerFixture, EveryFrameIsTheFrameOfTheProgramShadingEveryPixel)
         editor->update();
         SCOPED_TRACE ("morph " + std::to_string (morph));
         const auto [layered, again, kept, shaded] = framesOf ({ 0.62f, 0.4f, 0.0f, 0.8f, morph, 0.25f });
-        EXPECT_TRUE (sameFrame (layered, shaded));
-        EXPECT_TRUE (sameFrame (again, shaded)) << "still";
-        EXPECT_TRUE (sameFrame (kept, shaded)) << "kept";
+        EXPECT_TRUE (looksTheSame (layered, shaded));
+        EXPECT_TRUE (looksTheSame (again, shaded)) << "still";
+        EXPECT_TRUE (looksTheSame (kept, shaded)) << "kept";
     }
 }
 
