@@ -12,7 +12,11 @@
 #                    through a JACK dummy server; Kelvo at rest without JACK
 #   cold start       process start to the first glXSwapBuffers (the
 #                    kelvo_swap_stamp shim), empty and warm Mesa shader cache,
-#                    $KELVO_BENCH_RUNS (3) runs of each, Kelvo and floor in turn
+#                    $KELVO_BENCH_RUNS (3) runs of each, Kelvo and floor in turn;
+#                    also beside the floor plug-in's standalone application
+#                    (bench/gl_floor_plugin.cpp in JUCE's standalone wrapper,
+#                    as Kelvo's, opening the same JACK server), with the goals
+#                    (warm cache within 1.1 x, empty within 1.4 x)
 #   memory           VmRSS after the at-rest period, VmHWM at the end, and
 #                    RssShmem (shared memory: JACK's segments, X's MIT-SHM)
 # and, after the table, the needle's step response beside the VU meter's
@@ -29,12 +33,13 @@ export LC_ALL=C # a decimal point in $EPOCHREALTIME and every number
 build=$(cd "${1:-build}" && pwd)
 app="$build/Kelvo_artefacts/Release/Standalone/Kelvo"
 floor="$build/bench/kelvo_gl_floor"
+floorapp="$build/bench/KelvoFloor_artefacts/Release/Standalone/KelvoFloor"
 shim="$build/bench/libkelvo_swap_stamp.so"
 cpu_seconds=${KELVO_BENCH_CPU_SECONDS:-20}
 runs=${KELVO_BENCH_RUNS:-3}
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
-for file in "$app" "$floor" "$shim" "$build/bench/kelvo_bench" "$build/bench/kelvo_frame_bench" "$build/bench/kelvo_ballistics_bench"; do
+for file in "$app" "$floor" "$floorapp" "$shim" "$build/bench/kelvo_bench" "$build/bench/kelvo_frame_bench" "$build/bench/kelvo_ballistics_bench"; do
     [ -e "$file" ] || { echo "missing $file: build first (bash tools/build.sh)" >&2; exit 1; }
 done
 
@@ -105,7 +110,7 @@ PY
 
 cat >"$work/session.sh" <<'SESSION'
 set -u
-app=$1 floor=$2 shim=$3 frame_bench=$4 work=$5 seconds=$6 runs=$7
+app=$1 floor=$2 shim=$3 frame_bench=$4 work=$5 seconds=$6 runs=$7 floorapp=$8
 source tests/lib/checks.sh
 # Mesa's shader cache: never the user's (each launch below picks its own).
 export XDG_CACHE_HOME=$work/cache-session MESA_SHADER_CACHE_DIR=$work/cache-session
@@ -201,6 +206,7 @@ for run in $(seq 1 "$runs"); do
     for cache in empty warm; do
         first_frame "cold_kelvo_$cache" "cold-kelvo" "$work/cache-kelvo-$run" "$work/mono.settings" "$app"
         first_frame "cold_floor_$cache" "cold-floor" "$work/cache-floor-$run" "" "$floor"
+        first_frame "cold_floorapp_$cache" "cold-floorapp" "$work/cache-floorapp-$run" "" "$floorapp"
         # The same without an audio device: the window's own start, apart
         # from the wrapper opening the device before it.
         JACK_DEFAULT_SERVER=kelvo-bench-none JACK_NO_START_SERVER=1 \
@@ -235,7 +241,7 @@ done
 SESSION
 
 on_display bash "$work/session.sh" "$app" "$floor" "$shim" "$build/bench/kelvo_frame_bench" \
-    "$work" "$cpu_seconds" "$runs" >>"$results"
+    "$work" "$cpu_seconds" "$runs" "$floorapp" >>"$results"
 
 # -- the table
 model=$(lscpu | sed -n 's/^Model name:\s*//p' | head -1)
@@ -326,6 +332,12 @@ for cache, what in (("empty", "empty Mesa shader cache"), ("warm", "warm Mesa sh
     k = cold("cold_kelvonojack_" + cache)
     row("cold start to first frame, " + cache + " cache, no JACK server", show(k), show(f), ratio(k and k[0], f and f[0]), "",
         "as above, with no audio device to open")
+    k, a = cold("cold_kelvo_" + cache), cold("cold_floorapp_" + cache)
+    goal = 1.4 if cache == "empty" else 1.1
+    verdict = "?" if not (k and a) else ("PASS" if k[0] <= goal * a[0] else "MISS")
+    row("cold start to first frame, " + cache + " cache, beside the floor plug-in's standalone", show(k), show(a),
+        ratio(k and k[0], a and a[0]), "",
+        "both in JUCE's standalone wrapper, opening the same JACK server; goal: within %.1f x: %s" % (goal, verdict))
 
 
 def mib(key, index):

@@ -50,9 +50,10 @@ void brimwork_gui::endFrame()
     text.draw (1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.5f, log, 0.01f, 0.99f, 0.0f, 1.0f);
 
     // Every frame binds its programs anew. A program kept for the process
-    // holds the uniforms the last window set, and Mesa stores a uniform only
-    // when its value changes, telling only the context that stored it: a
-    // context whose program stayed bound since its last frame, setting the
-    // values another window left, would draw with what it uploaded then.
+    // holds the uniforms the last window set, and Mesa skips storing a
+    // uniform whose value is unchanged and marks a change only in the context
+    // that stored it: a context whose program stayed bound since its last
+    // frame, setting the values another window left, could draw with what it
+    // uploaded then.
     glUseProgram (0);
 }
