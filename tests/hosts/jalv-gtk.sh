@@ -4,7 +4,11 @@
 #  - default state: one meter, 505 x 321 (meter 300 + banner 21), face drawn;
 #  - a sine played in: the needle moves away from its rest position;
 #  - a saved state handed over with jalv -l (slot 7 current, Stereo on): two
-#    meters, 1011 x 321, so the state reached the processor and the editor.
+#    meters, 1011 x 321, so the state reached the processor and the editor;
+#  - Stereo switched on and off three times by real clicks on the settings
+#    window's Stereo row: two faces when on; when off, in the window jalv
+#    keeps stereo-wide (or shrinks), one face at its own proportions, centred,
+#    dark either side, the banner whole, and the same size every cycle.
 # Usage: tests/hosts/jalv-gtk.sh [artefacts folder, or /usr/lib for the installed package]   (needs a display with a window manager)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,7 +21,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 source "$here/../lib/checks.sh"
 plugin_folders "$artefacts"
-require_tools "jalv, jackd2, sndfile-tools, imagemagick, x11-utils" jalv.gtk3 jackd jack_connect sndfile-jackplay import convert compare xwininfo python3
+require_tools "jalv, jackd2, sndfile-tools, imagemagick, x11-utils, xdotool" jalv.gtk3 jackd jack_connect sndfile-jackplay import convert compare xwininfo xdotool python3
 
 work=$(mktemp -d)
 server="kelvo-jalvgtk"
@@ -133,6 +137,97 @@ both_faces_drawn() {
 }
 wait_for 50 both_faces_drawn || true
 check "both faces drawn ($left, $right)" eval "above $left 0.6 && above $right 0.6"
+close_ui
+
+# 4. Stereo on and off by real clicks: a click on the meter opens the
+#    settings window, one on its Stereo row (the fourth, rows 24 pixels
+#    apart) switches, a click on the meter closes the window again, out of
+#    the pictures. jalv.gtk3 does not shrink its window after Stereo off.
+editor_geometry() {
+    xwininfo -root -tree 2>/dev/null | awk '/"Kelvo"/ { split($NF, a, "+"); print $(NF-1) "+" a[2] "+" a[3]; exit }' | sed -E 's/\+[-0-9]+\+[-0-9]+\+/+/'
+}
+settings_origin() {
+    xwininfo -root -tree 2>/dev/null | awk '/"Kelvo Settings": \(/ { split($NF, a, "+"); print a[2], a[3]; exit }'
+}
+settings_listed() { [ -n "$(settings_origin)" ]; }
+settings_closed() { ! settings_listed; }
+# The settings window's first frame is drawn (presses before it do nothing).
+settings_drawn() {
+    local x y
+    read -r x y <<<"$(settings_origin)"
+    [ -n "$x" ] && import -window root -crop "200x100+$x+$y" "$work/settings.png" 2>/dev/null &&
+        above "$(convert "$work/settings.png" -format '%[fx:mean]' info:)" 0.05
+}
+click_meter() {
+    local w h x y
+    IFS='x+' read -r w h x y <<<"$(editor_geometry)"
+    [ -n "$y" ] && xdotool mousemove $((x + 40)) $((y + h / 2)) sleep 0.2 click 1
+}
+click_stereo_row() {
+    local x y
+    read -r x y <<<"$(settings_origin)"
+    [ -n "$x" ] && xdotool mousemove $((x + 100)) $((y + 24 * 3 + 12)) sleep 0.2 click 1
+}
+# On a loaded machine a click on the meter now and then opens no settings
+# window (seen once in about twenty runs beside a parallel test suite, never
+# on a quiet machine): as a user would, the test clicks again after 10 s,
+# and says so.
+open_settings() {
+    local attempt
+    for attempt in 1 2 3; do
+        click_meter || { echo "    no editor to click"; return 1; }
+        if wait_for 100 settings_listed; then
+            [ "$attempt" = 1 ] || echo "    the settings window opened at click $attempt on the meter"
+            return 0
+        fi
+    done
+    echo "    no settings window after three clicks on the meter"
+    return 1
+}
+toggle_stereo() {
+    open_settings || return 1
+    wait_for 100 settings_drawn || { echo "    the settings window is not drawn"; return 1; }
+    click_stereo_row && sleep 0.5 && click_meter || return 1
+    wait_for 100 settings_closed || { echo "    the settings window stays after a second click on the meter"; return 1; }
+}
+faces=0 face_w=0 face_h=0 ratio=0 centre_offset=99 surround_left=1 surround_right=1 banner=1 banner_text=0
+# layout name: the editor's picture and its meter faces (ardour-gui-pixels.py).
+layout() {
+    geometry=$(editor_geometry)
+    shot "$1" || return 1
+    faces=0 centre_offset=99 surround_left=1 surround_right=1
+    eval "$(python3 "$here/ardour-gui-pixels.py" layout "$work/$1.png")"
+}
+two_faces() { layout "$1" && [ "$faces" = 2 ] && [ "${geometry%%x*}" -ge 1010 ]; }
+# One face of the size it has in the 505 x 321 editor (neither stretched nor
+# cropped), centred, the banner whole; dark either side when the window is
+# wider than the meter.
+own_w=0 own_h=0
+one_face_centred() {
+    layout "$1" && [ "$faces" = 1 ] && python3 - "$face_w" "$face_h" "$own_w" "$own_h" "$centre_offset" "$banner" "$banner_text" "${geometry%%x*}" "$surround_left" "$surround_right" <<'PY'
+import sys
+w, h, own_w, own_h, offset, banner, text, width, left, right = (float(v) for v in sys.argv[1:])
+ok = abs(w - own_w) <= 2 and abs(h - own_h) <= 2 and abs(offset) <= 3 and banner < 0.35 and text > 50
+if width > 600:
+    ok = ok and left < 0.3 and right < 0.3
+sys.exit(0 if ok else 1)
+PY
+}
+check "jalv.gtk3 opens the editor for the clicks" open_ui
+check "the mono editor's face measured (505 x 321)" eval 'wait_for 50 layout mono-0 && [ "$faces" = 1 ]'
+own_w=$face_w own_h=$face_h
+mono_sizes=""
+for cycle in 1 2 3; do
+    check "cycle $cycle: a click on Stereo: two faces at the stereo width" eval 'toggle_stereo && wait_for 100 two_faces "stereo-$cycle"'
+    echo "    stereo: $(size_of)"
+    # Settled: the window takes the host's width 1.5 s after its last step.
+    check "cycle $cycle: a second click: one face of its own size (${own_w}x$own_h) centred, banner whole" \
+        eval 'toggle_stereo && sleep 2 && wait_for 100 one_face_centred "mono-$cycle"'
+    echo "    mono: $(size_of), face ${face_w}x$face_h, centre offset $centre_offset px, surround $surround_left / $surround_right"
+    mono_sizes="$mono_sizes $(size_of)"
+done
+read -r first_mono _ <<<"$mono_sizes"
+check "the same mono size every cycle, 321 high (got$mono_sizes)" eval '[ "$(echo $mono_sizes | tr " " "\n" | sort -u | wc -l)" = 1 ] && [ "${first_mono#*x}" = 321 ]'
 close_ui
 
 echo "$passed passed, $failed failed"
