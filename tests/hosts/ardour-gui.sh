@@ -15,7 +15,8 @@
 #  2. Stereo switched from the host five times each way, for each format: the
 #     window's size settles at 1010 x 321 / 505 x 321 and does not grow; where
 #     the host keeps an LV2 window wide in mono, the meter is drawn at its own
-#     size, centred, with the banner whole along the bottom;
+#     size, centred, with the banner whole along the bottom; and twice each
+#     way by real clicks on the settings window's Stereo row;
 #  3. saved, quit, restarted: parameters and the editor's size come back;
 #  4. two VST3 editors, one plug-in removed: the other keeps drawing (follows
 #     the sine off and on, repaints after being covered);
@@ -498,6 +499,40 @@ toggle_cycles() { # track format
 }
 toggle_cycles A-vst3 VST3
 toggle_cycles B-lv2 LV2
+
+# --- 2b. Stereo by real clicks on the settings window ---------------------
+# The switch as a user makes it (tests/lib/settings-clicks.sh), twice each
+# way in each format: the window takes the sizes and pictures of the
+# host-side cycles, and the VST3's control in Ardour follows the click.
+click_track=""
+editor_geometry() { read_geometry "$click_track" && echo "$geometry"; }
+source "$here/../lib/settings-clicks.sh"
+two_faces_in() { shot "$1" && measure_layout "$1" && [ "$faces" = 2 ]; }
+click_cycles() { # track format
+    local track=$1 format=$2 cycle state sizes="" ok=1 value
+    click_track=$track
+    for cycle in 1 2; do
+        for state in 1 0; do
+            toggle_stereo || ok=0
+            wait_for 100 reached "$track" "$format" "$state" || ok=0
+            geometry_settles "$track" || ok=0
+            value=$(ardour_lua "out(string.format('%.0f', kelvo_control('$track', 'Stereo'):get_value()))")
+            sizes="$sizes $(size_of) (host: ${value:-?})"
+            [ "$format" = VST3 ] && [ "$value" != "$state" ] && ok=0
+            if [ "$state" = 1 ]; then
+                # The LV2 window may already be this wide: the picture tells.
+                [ "$(size_of)" = 1010x321 ] && wait_for 50 two_faces_in "$format-click-stereo-$cycle" || ok=0
+            elif [ "$(size_of)" != 505x321 ]; then
+                [ "$format" = LV2 ] && [ "$(size_of)" = 1010x321 ] &&
+                    { wait_for 50 mono_centred "$format-click-mono-$cycle" || measured_mono_at_left; } || ok=0
+            fi
+        done
+    done
+    echo "    $format sizes after each click (on, off, ...; Stereo as Ardour reads it):$sizes"
+    check "$format: Stereo by real clicks on the settings window, twice each way: the sizes and pictures of the host's cycles" test "$ok" = 1
+}
+click_cycles A-vst3 VST3
+click_cycles B-lv2 LV2
 
 # --- 4. Two editors, one destroyed: the other keeps drawing ----------------
 open_editor C-vst3 3 0 1130 || check "second VST3 editor opens" false

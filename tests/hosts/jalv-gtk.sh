@@ -139,57 +139,13 @@ wait_for 50 both_faces_drawn || true
 check "both faces drawn ($left, $right)" eval "above $left 0.6 && above $right 0.6"
 close_ui
 
-# 4. Stereo on and off by real clicks: a click on the meter opens the
-#    settings window, one on its Stereo row (the fourth, rows 24 pixels
-#    apart) switches, a click on the meter closes the window again, out of
-#    the pictures. jalv.gtk3 does not shrink its window after Stereo off.
+# 4. Stereo on and off by real clicks on the settings window
+#    (tests/lib/settings-clicks.sh). jalv.gtk3 does not shrink its window
+#    after Stereo off.
 editor_geometry() {
     xwininfo -root -tree 2>/dev/null | awk '/"Kelvo"/ { split($NF, a, "+"); print $(NF-1) "+" a[2] "+" a[3]; exit }' | sed -E 's/\+[-0-9]+\+[-0-9]+\+/+/'
 }
-settings_origin() {
-    xwininfo -root -tree 2>/dev/null | awk '/"Kelvo Settings": \(/ { split($NF, a, "+"); print a[2], a[3]; exit }'
-}
-settings_listed() { [ -n "$(settings_origin)" ]; }
-settings_closed() { ! settings_listed; }
-# The settings window's first frame is drawn (presses before it do nothing).
-settings_drawn() {
-    local x y
-    read -r x y <<<"$(settings_origin)"
-    [ -n "$x" ] && import -window root -crop "200x100+$x+$y" "$work/settings.png" 2>/dev/null &&
-        above "$(convert "$work/settings.png" -format '%[fx:mean]' info:)" 0.05
-}
-click_meter() {
-    local w h x y
-    IFS='x+' read -r w h x y <<<"$(editor_geometry)"
-    [ -n "$y" ] && xdotool mousemove $((x + 40)) $((y + h / 2)) sleep 0.2 click 1
-}
-click_stereo_row() {
-    local x y
-    read -r x y <<<"$(settings_origin)"
-    [ -n "$x" ] && xdotool mousemove $((x + 100)) $((y + 24 * 3 + 12)) sleep 0.2 click 1
-}
-# On a loaded machine a click on the meter now and then opens no settings
-# window (seen once in about twenty runs beside a parallel test suite, never
-# on a quiet machine): as a user would, the test clicks again after 10 s,
-# and says so.
-open_settings() {
-    local attempt
-    for attempt in 1 2 3; do
-        click_meter || { echo "    no editor to click"; return 1; }
-        if wait_for 100 settings_listed; then
-            [ "$attempt" = 1 ] || echo "    the settings window opened at click $attempt on the meter"
-            return 0
-        fi
-    done
-    echo "    no settings window after three clicks on the meter"
-    return 1
-}
-toggle_stereo() {
-    open_settings || return 1
-    wait_for 100 settings_drawn || { echo "    the settings window is not drawn"; return 1; }
-    click_stereo_row && sleep 0.5 && click_meter || return 1
-    wait_for 100 settings_closed || { echo "    the settings window stays after a second click on the meter"; return 1; }
-}
+source "$here/../lib/settings-clicks.sh"
 faces=0 face_w=0 face_h=0 ratio=0 centre_offset=99 surround_left=1 surround_right=1 banner=1 banner_text=0
 # layout name: the editor's picture and its meter faces (ardour-gui-pixels.py).
 layout() {
