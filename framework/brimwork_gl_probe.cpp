@@ -8,9 +8,13 @@
 
 #if JUCE_LINUX || JUCE_BSD
     #include <GL/glx.h>
+#elif JUCE_WINDOWS
+    #include <windows.h>
 #endif
 
+#include <memory>
 #include <mutex>
+#include <type_traits>
 
 namespace brimwork
 {
@@ -72,6 +76,106 @@ namespace
 
         x->xFree (configs);
         return made;
+    }
+#elif JUCE_WINDOWS
+    // From WGL_ARB_create_context and WGL_ARB_create_context_profile.
+    constexpr int contextMajorVersion = 0x2091, contextMinorVersion = 0x2092, contextProfileMask = 0x9126, coreProfileBit = 0x00000001;
+
+    // The context a host may have made current on this thread, made current
+    // again when the attempt is over.
+    struct KeepCurrentContext
+    {
+        HDC dc = wglGetCurrentDC();
+        HGLRC context = wglGetCurrentContext();
+        ~KeepCurrentContext() { wglMakeCurrent (dc, context); }
+    };
+
+    struct DeleteContext
+    {
+        void operator() (HGLRC context) const { wglDeleteContext (context); }
+    };
+    using Context = std::unique_ptr<std::remove_pointer_t<HGLRC>, DeleteContext>;
+
+    // A hidden window of our own, its device context set to the pixel format
+    // JUCE asks for: a window's pixel format can be set once only, so the
+    // attempt never touches a window that is drawn.
+    class ProbeWindow
+    {
+    public:
+        ProbeWindow()
+        {
+            WNDCLASSW windowClass {};
+            windowClass.style = CS_OWNDC;
+            windowClass.lpfnWndProc = DefWindowProcW;
+            windowClass.hInstance = instance;
+            windowClass.lpszClassName = className;
+            registered = RegisterClassW (&windowClass) != 0;
+            window = CreateWindowExW (0, className, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
+            dc = window != nullptr ? GetDC (window) : nullptr;
+        }
+
+        ~ProbeWindow()
+        {
+            if (dc != nullptr)
+                ReleaseDC (window, dc);
+            if (window != nullptr)
+                DestroyWindow (window);
+            if (registered)
+                UnregisterClassW (className, instance);
+        }
+
+        ProbeWindow (const ProbeWindow&) = delete;
+        ProbeWindow& operator= (const ProbeWindow&) = delete;
+
+        HDC getDC() const { return dc; }
+
+    private:
+        static constexpr const wchar_t* className = L"brimwork OpenGL probe";
+        HINSTANCE instance = static_cast<HINSTANCE> (juce::Process::getCurrentModuleInstanceHandle());
+        bool registered = false;
+        HWND window = nullptr;
+        HDC dc = nullptr;
+    };
+
+    // As JUCE makes its contexts (juce_OpenGL_win32.h): an RGBA double-buffered
+    // format, a legacy context to reach wglCreateContextAttribsARB, then the
+    // 3.2 core context, which JUCE would silently replace by a legacy one.
+    bool probe()
+    {
+        const KeepCurrentContext keep;
+        const ProbeWindow probeWindow;
+        const auto dc = probeWindow.getDC();
+
+        if (dc == nullptr)
+            return false;
+
+        PIXELFORMATDESCRIPTOR format {};
+        format.nSize = sizeof (format);
+        format.nVersion = 1;
+        format.dwFlags = PFD_SUPPORT_OPENGL | PFD_DRAW_TO_WINDOW | PFD_DOUBLEBUFFER;
+        format.iPixelType = PFD_TYPE_RGBA;
+        format.cColorBits = 24;
+        format.cAlphaBits = 8;
+        format.iLayerType = PFD_MAIN_PLANE;
+        const auto formatIndex = ChoosePixelFormat (dc, &format);
+
+        if (formatIndex == 0 || ! SetPixelFormat (dc, formatIndex, &format))
+            return false;
+
+        const Context legacy { wglCreateContext (dc) };
+
+        if (legacy == nullptr || ! wglMakeCurrent (dc, legacy.get()))
+            return false;
+
+        using CreateContext = HGLRC (WINAPI*) (HDC, HGLRC, const int*);
+        const auto create = reinterpret_cast<CreateContext> (reinterpret_cast<void*> (wglGetProcAddress ("wglCreateContextAttribsARB")));
+
+        if (create == nullptr)
+            return false;
+
+        const int contextAttributes[] = { contextMajorVersion, 3, contextMinorVersion, 2, contextProfileMask, coreProfileBit, 0 };
+        const Context core { create (dc, nullptr, contextAttributes) };
+        return core != nullptr;
     }
 #else
     bool probe()

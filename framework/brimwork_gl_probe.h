@@ -11,8 +11,11 @@ namespace brimwork
 
     Linux: GLX present, a double-buffered RGBA window configuration, and a
     3.2 core context made from it, made and destroyed at once (X errors of
-    the attempt are caught, not reported). Elsewhere: true (JUCE's own
-    context creation decides).
+    the attempt are caught, not reported). Windows: a 3.2 core context made
+    through WGL_ARB_create_context on a hidden window of its own, as JUCE
+    makes its contexts, made and destroyed at once (the thread's current
+    context, a host's perhaps, made current again). Elsewhere: true (JUCE's
+    own context creation decides).
 
     Asked of the display once per process; message thread.
 */

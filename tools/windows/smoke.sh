@@ -17,6 +17,8 @@
 #     installed plug-in in the standard VST3 folders and checks it as a host
 #     sees it: buses, parameters, pass-through audio, saved state, the editor
 #     (its face grabbed here), and unloading;
+#   - with OpenGL capped at 3.1, the application and the plug-in in our VST3
+#     host stay alive and say why they cannot draw;
 #   - the installed application starts from its start-menu entry and draws
 #     the face;
 #   - the uninstaller, run silently, removes all of it.
@@ -389,6 +391,44 @@ host_pid=$!
 check "VST3 host: the installed plug-in's editor draws the face" editor_face_drawn
 touch "$editor_flag"
 check "VST3 host: scan, buses, parameters, audio, state, editor and unloading all pass" host_passes
+
+# 5b. OpenGL capped at 3.1 (Mesa told so; as old drivers, basic adapters and
+#     Windows' own OpenGL 1.1 without a vendor driver, which offer no 3.2 core
+#     context): the application and the installed plug-in in our VST3 host
+#     stay alive, their windows say why they cannot draw the meter instead of
+#     staying black, and they end cleanly.
+explains_itself() { # picture name: the window's middle holds some light text on its dark ground, no more
+    import -window "$window" "$shots/$1" 2>/dev/null || return 1
+    local w h
+    w=$(identify -format %w "$shots/$1") h=$(identify -format %h "$shots/$1")
+    light=$(convert "$shots/$1" -crop "${w}x$((h * 60 / 100))+0+$((h * 30 / 100))" +repage \
+        -colorspace Gray -threshold 60% -format '%[fx:mean]' info:)
+    awk -v l="$light" 'BEGIN { exit !(l > 0.001 && l < 0.2) }'
+}
+editor_shown() { # our VST3 host says so, and its window is listed
+    tr -d '\r' <"$work/host.out" | grep -q '^editor shown' && window=$(top_window "Kelvo VST3 editor") && [ -n "$window" ]
+}
+gl31=(env MESA_GL_VERSION_OVERRIDE=3.1 MESA_GLSL_VERSION_OVERRIDE=140)
+"${gl31[@]}" wine "$exe" >"$work/gl31.log" 2>&1 &
+app_pid=$!
+window=""
+light=0
+check "OpenGL 3.1: window shown" window_shown
+check "OpenGL 3.1: still running after 3 s" alive_for 3
+check "OpenGL 3.1: the window says why it cannot draw" wait_for 100 explains_itself gl31-window.png
+echo "    light share of the window's middle: $light ($shots/gl31-window.png)"
+check "OpenGL 3.1: closes cleanly when its window is closed" closes_cleanly
+stop_processes "$app_pid"
+app_pid=""
+rm -f "$editor_flag"
+: >"$work/host.out"
+"${gl31[@]}" wine "$host" --editor-flag "$(winepath -w "$editor_flag")" >"$work/host.out" 2>"$work/host.err" &
+host_pid=$!
+check "OpenGL 3.1: VST3 host shows the installed plug-in's editor" wait_for 1200 editor_shown
+check "OpenGL 3.1: the editor says why it cannot draw" wait_for 100 explains_itself gl31-vst3-editor.png
+echo "    light share of the editor's middle: $light ($shots/gl31-vst3-editor.png)"
+touch "$editor_flag"
+check "OpenGL 3.1: VST3 host: scan, buses, parameters, audio, state, editor and unloading all pass" host_passes
 
 # 6. The installed application, started as its start-menu entry says.
 target=$(shortcut_target)
