@@ -58,12 +58,10 @@ editor_listed() {
     geometry=$(xwininfo -root -tree 2>/dev/null | awk '/"Kelvo"/ { split($NF, a, "+"); print $(NF-1) "+" a[2] "+" a[3]; exit }' | sed -E 's/\+[-0-9]+\+[-0-9]+\+/+/')
     [ -n "$geometry" ] && [ "${geometry%%x*}" -ge 505 ]
 }
-light=0
 explains_itself() {
     import -window root "$work/screen.png" 2>/dev/null || return 1
     convert "$work/screen.png" -crop "$geometry" +repage "$work/editor.png" || return 1
-    light=$(convert "$work/editor.png" -colorspace Gray -threshold 60% -format '%[fx:mean]' info:)
-    python3 -c "import sys; sys.exit(0 if 0.001 < $light < 0.2 else 1)"
+    shows_text_on_dark "$work/editor.png"
 }
 
 jalv.gtk3 -n "$client" "$uri" >"$work/jalv.log" 2>&1 &

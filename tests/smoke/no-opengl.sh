@@ -47,14 +47,13 @@ meter_id() { xdotool search --name '^Kelvo$' 2>/dev/null | head -n 1; }
 # wrapper's title and notice bars) shows light text on its dark background:
 # some of its pixels are light, most are dark.
 explains_itself() {
-    local id light
+    local id
     id=$(meter_id)
     [ -n "$id" ] || return 1
     eval "$(xdotool getwindowgeometry --shell "$id")"
     import -window root "$work/screen.png" 2>/dev/null || return 1
     convert "$work/screen.png" -crop "$((WIDTH - 20))x200+$((X + 10))+$((Y + HEIGHT - 260))" +repage "$work/window.png" || return 1
-    light=$(convert "$work/window.png" -colorspace Gray -threshold 60% -format '%[fx:mean]' info:)
-    python3 -c "import sys; sys.exit(0 if 0.001 < $light < 0.2 else 1)"
+    shows_text_on_dark "$work/window.png"
 }
 click_meter() {
     local id

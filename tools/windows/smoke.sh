@@ -355,13 +355,16 @@ check "installed: listed in Add/Remove Programs" listed_in_add_remove_programs
 
 # 5. The installed plug-in in our VST3 host, found in the standard folders.
 editor_flag=$work/editor-grabbed
+editor_shown() { # our VST3 host says so, and its window is listed
+    tr -d '\r' <"$work/host.out" | grep -q '^editor shown' && window=$(top_window "Kelvo VST3 editor") && [ -n "$window" ]
+}
 editor_face_drawn() {
+    window=""
     for _ in $(seq 1 1200); do
-        tr -d '\r' <"$work/host.out" | grep -q '^editor shown' && break
+        editor_shown && break
         running "$host_pid" || { echo "  the host ended"; return 1; }
         sleep 0.1
     done
-    window=$(top_window "Kelvo VST3 editor")
     [ -n "$window" ] || { echo "  no editor window"; return 1; }
     # The editor fills the window's client area, and so does its OpenGL
     # window (the frame's own parts can be as large).
@@ -397,22 +400,17 @@ check "VST3 host: scan, buses, parameters, audio, state, editor and unloading al
 #     context): the application and the installed plug-in in our VST3 host
 #     stay alive, their windows say why they cannot draw the meter instead of
 #     staying black, and they end cleanly.
-explains_itself() { # picture name: the window's middle holds some light text on its dark ground, no more
+explains_itself() { # picture name: the window's middle (its title and notice bars left out)
     import -window "$window" "$shots/$1" 2>/dev/null || return 1
     local w h
     w=$(identify -format %w "$shots/$1") h=$(identify -format %h "$shots/$1")
-    light=$(convert "$shots/$1" -crop "${w}x$((h * 60 / 100))+0+$((h * 30 / 100))" +repage \
-        -colorspace Gray -threshold 60% -format '%[fx:mean]' info:)
-    awk -v l="$light" 'BEGIN { exit !(l > 0.001 && l < 0.2) }'
-}
-editor_shown() { # our VST3 host says so, and its window is listed
-    tr -d '\r' <"$work/host.out" | grep -q '^editor shown' && window=$(top_window "Kelvo VST3 editor") && [ -n "$window" ]
+    convert "$shots/$1" -crop "${w}x$((h * 60 / 100))+0+$((h * 30 / 100))" +repage "$work/middle.png" || return 1
+    shows_text_on_dark "$work/middle.png"
 }
 gl31=(env MESA_GL_VERSION_OVERRIDE=3.1 MESA_GLSL_VERSION_OVERRIDE=140)
 "${gl31[@]}" wine "$exe" >"$work/gl31.log" 2>&1 &
 app_pid=$!
 window=""
-light=0
 check "OpenGL 3.1: window shown" window_shown
 check "OpenGL 3.1: still running after 3 s" alive_for 3
 check "OpenGL 3.1: the window says why it cannot draw" wait_for 100 explains_itself gl31-window.png
