@@ -61,6 +61,12 @@ public:
     /** What a window without OpenGL shows: its dark background and a line
         saying why it cannot draw. For the owner's paint(). Message thread. */
     void paintWithoutOpenGL (juce::Graphics&) const;
+    /** The banner strip and the log text as endFrame() draws them, painted
+        with JUCE's graphics: the end of the owner's paint() in a window
+        without OpenGL. Message thread. */
+    void paintBanner (juce::Graphics&);
+    /** Device pixels per logical pixel of the owner's last paint() (1 before it). Message thread. */
+    float paintedScale() const noexcept { return paintScale; }
     /** Removes the listeners, stops the timer and detaches the context. JUCE
         7.0.5 closes the context inside this call, on this thread: it waits
         for the shared render thread's current pass over every context, then
@@ -219,6 +225,19 @@ private:
     void applyBounds();
     void updateTextRenderers();
     void drawBanner();
+
+    // Without OpenGL (message thread): what paintBanner() painted last.
+    float bannerStripHeight() const noexcept;
+    /** The caption's scroll in device pixels. */
+    int captionOffset() const noexcept;
+    /** Repaints the strip when its caption has moved by a device pixel, and
+        the whole window when the log text changed (update()). */
+    void repaintChangedBanner();
+    float paintScale = 1.0f;
+    juce::Image softwareCaption, softwareGlyphs;
+    float softwareCaptionDpi = 0.0f;
+    int paintedCaptionOffset = -1;
+    juce::String paintedLog;
 
     JUCE_DECLARE_NON_COPYABLE (brimwork_gui)
 };

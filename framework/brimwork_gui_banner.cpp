@@ -1,11 +1,15 @@
 // End of every frame of brimwork_gui: the scrolling banner strip along the
-// bottom edge and the processor's log text above it.
+// bottom edge and the processor's log text above it; and the same painted
+// with JUCE's graphics by a window without OpenGL.
 
+#include "brimwork_caption_data.h"
 #include "brimwork_gui.h"
 #include "brimwork_quad_attribute.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 using namespace juce::gl;
 
@@ -56,4 +60,171 @@ void brimwork_gui::endFrame()
     // frame, setting the values another window left, could draw with what it
     // uploaded then.
     glUseProgram (0);
+}
+
+//==============================================================================
+// The same, painted with JUCE's graphics by a window without OpenGL.
+
+namespace
+{
+/** The caption's shown channel (red) over one period, contrast stretched by
+    dpi about mid-grey as the banner program does. */
+juce::Image captionStrip (float dpi)
+{
+    const auto caption = juce::ImageCache::getFromMemory (brimwork::captionPng, brimwork::captionPngSize);
+
+    if (! caption.isValid())
+        return {};
+
+    const int w = std::min (caption.getWidth(), static_cast<int> (brimwork_gui::captionPeriod));
+    const int h = std::min (caption.getHeight(), static_cast<int> (brimwork_gui::bannerPixels));
+    juce::Image strip (juce::Image::RGB, w, h, false, juce::SoftwareImageType());
+
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const float red = caption.getPixelAt (x, y).getFloatRed();
+            const auto grey = static_cast<juce::uint8> (std::lround (juce::jlimit (0.0f, 1.0f, (red - 0.5f) * dpi + 0.5f) * 255.0f));
+            strip.setPixelAt (x, y, juce::Colour (grey, grey, grey));
+        }
+
+    return strip;
+}
+
+/** The text renderer's glyph cells as coverage (its red channel), for
+    painting in any colour. */
+juce::Image glyphCoverage (const juce::Image& atlas)
+{
+    if (! atlas.isValid())
+        return {};
+
+    juce::Image coverage (juce::Image::SingleChannel, atlas.getWidth(), atlas.getHeight(), false, juce::SoftwareImageType());
+
+    for (int y = 0; y < atlas.getHeight(); ++y)
+        for (int x = 0; x < atlas.getWidth(); ++x)
+            coverage.setPixelAt (x, y, juce::Colour::fromRGBA (255, 255, 255, atlas.getPixelAt (x, y).getRed()));
+
+    return coverage;
+}
+} // namespace
+
+float brimwork_gui::bannerStripHeight() const noexcept
+{
+    return std::floor (bannerPixels / defaultScale * windowScale);
+}
+
+void brimwork_gui::paintBanner (juce::Graphics& g)
+{
+    paintScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto w = static_cast<float> (owner->getWidth()), h = static_cast<float> (owner->getHeight());
+
+    if (showBanner && w > 0.0f && h > 0.0f)
+    {
+        const float dpi = std::max (paintScale, 1.0f);
+
+        if (! softwareCaption.isValid() || dpi != softwareCaptionDpi)
+        {
+            softwareCaption = captionStrip (dpi);
+            softwareCaptionDpi = dpi;
+        }
+
+        const float strip = bannerStripHeight(), period = captionPeriod / defaultScale * windowScale;
+
+        if (softwareCaption.isValid() && period > 0.0f)
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (juce::Rectangle<float> (0.0f, h - strip, w, strip).getSmallestIntegerContainer());
+            g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+
+            for (float x = -std::fmod (bannerPosition.load(), 1.0f) * period; x < w; x += period)
+                g.drawImage (softwareCaption, juce::Rectangle<float> (x, h - strip, period, strip));
+        }
+
+        paintedCaptionOffset = captionOffset();
+    }
+
+    if (! softwareGlyphs.isValid())
+        softwareGlyphs = glyphCoverage (text.atlas);
+
+    juce::String log;
+    {
+        const std::lock_guard<std::mutex> lock (dsp->logMutex);
+        log = dsp->logText;
+    }
+    paintedLog = log;
+
+    if (log.isEmpty() || ! softwareGlyphs.isValid())
+        return;
+
+    // As the text renderer lays it out: 8 x 16 cells at the window scale,
+    // the block's lower left corner at 1 % of the width and 99 % of the
+    // height above the strip, a line wrapped before the cell that would touch
+    // the right edge; each cell dark with the glyph light in it.
+    const float cellW = static_cast<float> (text.cellWidth) * windowScale, cellH = static_cast<float> (text.cellHeight) * windowScale;
+    const float lineH = static_cast<float> (text.lineHeight) * windowScale;
+    const int columns = std::max (1, static_cast<int> (w / cellW) - 1);
+    std::vector<juce::String> lines (1);
+
+    for (auto c : log)
+    {
+        if (c == '\n' || lines.back().length() >= columns)
+            lines.emplace_back();
+
+        if (c != '\n')
+            lines.back() += c;
+    }
+
+    const float bottom = (h - (showBanner ? bannerStripHeight() : 0.0f)) * 0.99f;
+    const float left = w * 0.01f;
+    const int cellsPerRow = 16;
+    const int sourceW = softwareGlyphs.getWidth() / cellsPerRow, sourceH = softwareGlyphs.getHeight() / cellsPerRow;
+    float top = bottom - static_cast<float> (lines.size()) * lineH;
+
+    for (const auto& line : lines)
+    {
+        float x = left;
+
+        for (auto c : line)
+        {
+            const auto code = static_cast<int> (static_cast<juce::uint32> (c) & 0xff);
+            const juce::Rectangle<float> cell (x, top, cellW, cellH);
+            g.setColour (juce::Colours::black);
+            g.fillRect (cell);
+            g.setColour (juce::Colours::white);
+            g.drawImage (softwareGlyphs.getClippedImage ({ (code % cellsPerRow) * sourceW, (code / cellsPerRow) * sourceH, sourceW, sourceH }),
+                         cell,
+                         juce::RectanglePlacement::stretchToFit,
+                         true);
+            x += cellW;
+        }
+
+        top += lineH;
+    }
+}
+
+int brimwork_gui::captionOffset() const noexcept
+{
+    const float period = captionPeriod / defaultScale * windowScale;
+    return static_cast<int> (std::lround (std::fmod (bannerPosition.load(), 1.0f) * period * std::max (paintScale, 1.0f)));
+}
+
+void brimwork_gui::repaintChangedBanner()
+{
+    bool logChanged = false;
+    {
+        const std::lock_guard<std::mutex> lock (dsp->logMutex);
+        logChanged = dsp->logText != paintedLog;
+    }
+
+    if (logChanged)
+    {
+        owner->repaint();
+        return;
+    }
+
+    if (showBanner && captionOffset() != paintedCaptionOffset)
+    {
+        const auto strip = static_cast<int> (std::ceil (bannerStripHeight()));
+        owner->repaint (0, owner->getHeight() - strip, owner->getWidth(), strip);
+    }
 }

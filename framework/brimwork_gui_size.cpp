@@ -142,8 +142,13 @@ void brimwork_gui::update()
         ticksToVisibilityCheck = visibilityCheckTicks;
     }
 
-    if (canBeSeen)
+    if (! canBeSeen)
+        return;
+
+    if (withOpenGL)
         context.triggerRepaint();
+    else
+        repaintChangedBanner();
 }
 
 void brimwork_gui::beginFrame()

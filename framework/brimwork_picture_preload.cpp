@@ -1,5 +1,7 @@
 #include "brimwork_picture_preload.h"
 
+#include <chrono>
+
 brimwork_picture_preload::brimwork_picture_preload (const void* bytesIn, int numBytesIn)
     : bytes (bytesIn)
     , numBytes (numBytesIn)
@@ -42,6 +44,24 @@ juce::Image brimwork_picture_preload::take()
     }
 
     return decoding.valid() ? decoding.get() : decode();
+}
+
+std::optional<juce::Image> brimwork_picture_preload::takeIfDecoded()
+{
+    start();
+    std::future<juce::Image> decoded;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (pending.valid() && pending.wait_for (std::chrono::seconds (0)) != std::future_status::ready)
+            return std::nullopt;
+
+        decoded = std::move (pending);
+    }
+
+    // No worker to be had: decoded here, once.
+    return decoded.valid() ? decoded.get() : decode();
 }
 
 juce::Image brimwork_picture_preload::decode() const

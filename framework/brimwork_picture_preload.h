@@ -4,6 +4,7 @@
 
 #include <future>
 #include <mutex>
+#include <optional>
 
 /** An embedded picture decoded ahead of time on a worker thread of its own,
     so that a window's context creation waits only for what is left of the
@@ -30,6 +31,11 @@ public:
         thread when nothing was started. Invalid when the bytes do not decode.
         The next take() decodes again. Render thread. */
     juce::Image take();
+
+    /** The decoded picture (invalid when the bytes do not decode) if the
+        worker has finished, else nothing (and the decode started, if it was
+        not): for a thread that must not wait. The thread that calls start(). */
+    std::optional<juce::Image> takeIfDecoded();
 
 private:
     juce::Image decode() const;

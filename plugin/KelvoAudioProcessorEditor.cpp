@@ -281,6 +281,7 @@ void KelvoAudioProcessorEditor::timerCallback()
     }
 
     update();
+    repaintSoftwareChanges();
 
     if (placeSettingsPending && processor->settingsWindow != nullptr)
     {

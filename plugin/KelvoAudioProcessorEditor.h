@@ -3,6 +3,8 @@
 #include "KelvoAudioProcessor.h"
 #include "MeterBallistics.h"
 #include "MeterNeedleFootprint.h"
+#include "MeterRaster.h"
+#include "MeterSoftwareFrame.h"
 #include "ParameterMirror.h"
 #include "brimwork_gui.h"
 
@@ -44,12 +46,9 @@ public:
     ~KelvoAudioProcessorEditor() override;
 
     void mouseDown (const juce::MouseEvent&) override;
-    /** Only without OpenGL: the context draws everything else. */
-    void paint (juce::Graphics& g) override
-    {
-        if (! drawsWithOpenGL())
-            paintWithoutOpenGL (g);
-    }
+    /** Only without OpenGL: the meters drawn on the CPU, the banner strip
+        and the log text (with OpenGL the context draws everything). */
+    void paint (juce::Graphics& g) override;
     void resized() override;
 
     void newOpenGLContextCreated() override;
@@ -74,6 +73,14 @@ public:
         resize limits at a window scale: the window between minimumSize and
         maximumHeight tall, and one meter at least minimumSize wide. */
     static int boundedMeterHeight (int meterHeight, float scale) noexcept;
+
+    /** The meters as a display without OpenGL shows them, drawn on the CPU
+        for the present values in a viewport of that size at `scale` device
+        pixels per logical pixel; what changed since the last call (nothing
+        while the atlas is still decoding). Message thread. */
+    const juce::RectangleList<int>& drawSoftwareMeters (int deviceWidth, int deviceHeight, float scale);
+    /** The picture drawSoftwareMeters() last drew (invalid before). Message thread. */
+    const juce::Image& softwareMeters() const;
 
     /** Whether this window's context will need the atlas decoded: not when
         the process has found its needle footprint and keeps a texture of it
@@ -130,6 +137,16 @@ public:
     static constexpr float proportionSlack = 2.0f;
 
 private:
+    /** The needle footprint of the process's atlas: found from `decoded()`
+        by the first window that asks, copied by every other. Any thread. */
+    static MeterNeedleFootprint processFootprint (const std::function<juce::Image()>& decoded);
+    /** Without OpenGL: the CPU drawing once the atlas is decoded; false until then. Message thread. */
+    bool prepareSoftwareMeters();
+    /** Without OpenGL, each tick: the meters brought to the present values
+        and what changed repainted. Message thread. */
+    void repaintSoftwareChanges();
+    std::unique_ptr<MeterSoftwareFrame> softwareFrame; // message thread
+
     /** Everything one frame of the meters depends on, taken once per frame. */
     struct MeterValues
     {
@@ -179,8 +196,12 @@ private:
 
     // Render thread.
     MeterValues currentMeterValues() const noexcept;
-    /** Right end (device pixels) of what the first meter of a pair draws. */
-    int firstMeterEnd (const MeterValues&) const noexcept;
+    /** Right end (device pixels) of what the first meter of a pair draws,
+        at `scale` device pixels per logical pixel. */
+    int firstMeterEnd (const MeterValues&, float scale) const noexcept;
+    /** The meter program's uniforms for the first and the second meter in a
+        viewport of that size. */
+    static std::array<MeterRaster::Uniforms, 2> meterUniforms (const MeterValues&, int viewportWidth, int viewportHeight) noexcept;
     /** Clears the viewport to the surround when the meters do not fill it. */
     void clearSurround (const MeterValues&) const noexcept;
     /** The meter quads; each meter within its areas when given, else as a

@@ -52,11 +52,11 @@ FoundFootprint& foundFootprint()
     return found;
 }
 
-/** The footprint for a window: found from `decoded()` by the process's
-    first window, copied by every other (a copy has working rows of its own).
-    Render thread. */
-MeterNeedleFootprint atlasFootprint (const std::function<juce::Image()>& decoded)
+} // namespace
+
+MeterNeedleFootprint KelvoAudioProcessorEditor::processFootprint (const std::function<juce::Image()>& decoded)
 {
+    // A copy has working rows of its own.
     auto& found = foundFootprint();
     const std::lock_guard<std::mutex> guard (found.lock);
 
@@ -66,6 +66,8 @@ MeterNeedleFootprint atlasFootprint (const std::function<juce::Image()>& decoded
     return *found.footprint;
 }
 
+namespace
+{
 /** The lamp brightness as the face shows it: every value the program draws
     alike is one value here. */
 float faceLamp (float peak) noexcept
@@ -157,7 +159,7 @@ void KelvoAudioProcessorEditor::newOpenGLContextCreated()
 
         return atlas;
     };
-    needleFootprint = atlasFootprint (decoded);
+    needleFootprint = processFootprint (decoded);
     meterTexture = sharedTexture (BinaryData::map_png, decoded, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
 }
 
@@ -226,13 +228,13 @@ KelvoAudioProcessorEditor::MeterValues KelvoAudioProcessorEditor::currentMeterVa
     return v;
 }
 
-int KelvoAudioProcessorEditor::firstMeterEnd (const MeterValues& v) const noexcept
+int KelvoAudioProcessorEditor::firstMeterEnd (const MeterValues& v, float scale) const noexcept
 {
     // The second meter's quad covers everything right of where the first
     // meter ends (device x 1 - stereoinv) and is drawn over it: the first
     // leaves those pixels to it rather than shading them twice. Pixels whose
     // centres lie left of the edge are the first quad's alone.
-    const auto deviceWidth = v.area.whole ? static_cast<float> (ownerWidth.load()) * static_cast<float> (context.getRenderingScale())
+    const auto deviceWidth = v.area.whole ? static_cast<float> (ownerWidth.load()) * scale
                                           : static_cast<float> (v.area.width);
     const float edge = static_cast<float> (v.area.x) + (2.0f - v.stereoinv) * 0.5f * deviceWidth;
     return static_cast<int> (std::ceil (edge));
@@ -247,6 +249,38 @@ void KelvoAudioProcessorEditor::clearSurround (const MeterValues& v) const noexc
     glClear (GL_COLOR_BUFFER_BIT);
 }
 
+std::array<MeterRaster::Uniforms, 2> KelvoAudioProcessorEditor::meterUniforms (const MeterValues& v, int viewportWidth, int viewportHeight) noexcept
+{
+    MeterRaster::Uniforms first;
+    first.banner = v.area.banner;
+
+    // The meters' area within the viewport, as a scale and an offset of the
+    // program's positions (exactly none when they fill it).
+    const auto& a = v.area;
+
+    if (! a.whole && viewportWidth > 0 && viewportHeight > 0)
+    {
+        const auto w = static_cast<float> (viewportWidth), h = static_cast<float> (viewportHeight);
+        first.placeX = static_cast<float> (a.width) / w;
+        first.placeY = static_cast<float> (a.height) / h;
+        first.placeZ = (static_cast<float> (a.x) + 0.5f * static_cast<float> (a.width)) / w * 2.0f - 1.0f;
+        first.placeW = (static_cast<float> (a.y) + 0.5f * static_cast<float> (a.height)) / h * 2.0f - 1.0f;
+    }
+
+    first.rotation = v.rotation[0];
+    first.peak = v.peak[0];
+    first.right = 0.0f;
+    first.stereo = v.morph;
+    first.stereoinv = v.stereoinv;
+
+    // The second keeps the first's other values.
+    auto second = first;
+    second.rotation = v.rotation[1];
+    second.peak = v.peak[1];
+    second.right = 1.0f;
+    return { first, second };
+}
+
 void KelvoAudioProcessorEditor::drawMeterQuads (const MeterValues& v, const Areas* firstAreas, const Areas* secondAreas)
 {
     meterShader->use();
@@ -257,33 +291,22 @@ void KelvoAudioProcessorEditor::drawMeterQuads (const MeterValues& v, const Area
     const auto uniform = [program] (const char* name)
     { return glGetUniformLocation (program, name); };
 
-    glUniform1i (uniform ("kelvotex"), 0);
-    glUniform1f (uniform ("banner"), v.area.banner);
-
-    // The meters' area within the viewport, as a scale and an offset of the
-    // program's positions (exactly none when they fill it).
     GLint viewport[4] = {};
     glGetIntegerv (GL_VIEWPORT, viewport);
-    const auto& a = v.area;
+    const auto uniforms = meterUniforms (v, viewport[2], viewport[3]);
+    const auto set = [&uniform] (const MeterRaster::Uniforms& u)
+    {
+        glUniform1f (uniform ("banner"), u.banner);
+        glUniform4f (uniform ("place"), u.placeX, u.placeY, u.placeZ, u.placeW);
+        glUniform1f (uniform ("rotation"), u.rotation);
+        glUniform1f (uniform ("peak"), u.peak);
+        glUniform1f (uniform ("right"), u.right);
+        glUniform1f (uniform ("stereo"), u.stereo);
+        glUniform1f (uniform ("stereoinv"), u.stereoinv);
+    };
 
-    if (a.whole || viewport[2] <= 0 || viewport[3] <= 0)
-    {
-        glUniform4f (uniform ("place"), 1.0f, 1.0f, 0.0f, 0.0f);
-    }
-    else
-    {
-        const auto w = static_cast<float> (viewport[2]), h = static_cast<float> (viewport[3]);
-        glUniform4f (uniform ("place"),
-                     static_cast<float> (a.width) / w,
-                     static_cast<float> (a.height) / h,
-                     (static_cast<float> (a.x) + 0.5f * static_cast<float> (a.width)) / w * 2.0f - 1.0f,
-                     (static_cast<float> (a.y) + 0.5f * static_cast<float> (a.height)) / h * 2.0f - 1.0f);
-    }
-    glUniform1f (uniform ("rotation"), v.rotation[0]);
-    glUniform1f (uniform ("peak"), v.peak[0]);
-    glUniform1f (uniform ("right"), 0.0f);
-    glUniform1f (uniform ("stereo"), v.morph);
-    glUniform1f (uniform ("stereoinv"), v.stereoinv);
+    glUniform1i (uniform ("kelvotex"), 0);
+    set (uniforms[0]);
     glUniform2f (uniform ("size"),
                  static_cast<float> (MeterNeedleFootprint::cellWidth) / static_cast<float> (meterTexture.width),
                  static_cast<float> (MeterNeedleFootprint::cellHeight) / static_cast<float> (meterTexture.height));
@@ -314,7 +337,7 @@ void KelvoAudioProcessorEditor::drawMeterQuads (const MeterValues& v, const Area
     {
         const auto deviceHeight = static_cast<float> (ownerHeight.load()) * static_cast<float> (context.getRenderingScale());
         glEnable (GL_SCISSOR_TEST);
-        glScissor (0, 0, firstMeterEnd (v), static_cast<GLsizei> (std::ceil (deviceHeight)));
+        glScissor (0, 0, firstMeterEnd (v, static_cast<float> (context.getRenderingScale())), static_cast<GLsizei> (std::ceil (deviceHeight)));
         aPos.draw();
         glDisable (GL_SCISSOR_TEST);
     }
@@ -325,9 +348,7 @@ void KelvoAudioProcessorEditor::drawMeterQuads (const MeterValues& v, const Area
 
     if (v.twoMeters)
     {
-        glUniform1f (uniform ("rotation"), v.rotation[1]);
-        glUniform1f (uniform ("peak"), v.peak[1]);
-        glUniform1f (uniform ("right"), 1.0f);
+        set (uniforms[1]);
 
         if (secondAreas != nullptr)
             drawWithin (*secondAreas);
@@ -345,7 +366,7 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
     if (! (faceLayer.prepare (w, h) && frameLayer.prepare (w, h)))
         return false;
 
-    const int end = v.twoMeters ? firstMeterEnd (v) : w;
+    const int end = v.twoMeters ? firstMeterEnd (v, static_cast<float> (context.getRenderingScale())) : w;
     FaceKey key;
     key.width = w;
     key.height = h;

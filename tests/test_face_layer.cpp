@@ -7,6 +7,7 @@
 
 #include "GLTestWindow.h"
 #include "KelvoAudioProcessorEditor.h"
+#include "MeterStates.h"
 #include "brimwork_picture_preload.h"
 #include "brimwork_texture_upload.h"
 
@@ -21,34 +22,6 @@
 namespace
 {
 using CapturingEditor = Capturing<KelvoAudioProcessorEditor>;
-
-struct MeterState
-{
-    float needle0, needle1, lamp0, lamp1, morph, banner;
-};
-
-/** In order: neighbours share faces (the layer is reused with a new needle)
-    or differ in one input of the faces (it is drawn again). */
-const MeterState states[] = {
-    { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }, // at rest
-    { 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.1f }, // vertical
-    { 0.7079f, 0.0f, 0.0f, 0.0f, 0.0f, 0.2f }, // 0 VU
-    { 1.0f, 0.0f, 0.0005f, 0.0f, 0.0f, 0.3f }, // +3, lamp below what shows
-    { 0.2239f, 0.0f, 0.5f, 0.0f, 0.0f, 0.4f }, // -10, lamp half lit
-    { 0.9f, 0.0f, 1.0f, 0.0f, 0.0f, 0.5f }, // lamp lit
-    { -0.3f, 0.0f, 0.9995f, 0.0f, 0.0f, 0.6f }, // below the scale, lamp as lit
-    { 1.4f, 0.0f, 0.0f, 0.0f, 0.0f, 0.7f }, // beyond the scale
-    { 0.35f, 0.8f, 0.0f, 0.7f, 1.0f, 0.8f }, // a stereo pair
-    { 0.1f, 1.0f, 1.0f, 0.0f, 1.0f, 0.9f },
-    { 0.95f, 0.05f, 1.0f, 0.0f, 1.0f, 0.0f },
-    { 1.4f, 1.4f, 0.0f, 0.0f, 1.0f, 0.1f }, // the left needle over the seam
-    { 0.5f, 0.5f, 0.3f, 0.6f, 0.5f, 0.1f }, // half way through the transition
-    { 1.4f, -0.3f, 0.3f, 0.6f, 0.5f, 0.1f },
-    { 0.45f, 0.2f, 0.0f, 0.0f, 0.02f, 0.2f }, // its start ...
-    { 0.8f, 0.3f, 0.0f, 0.0f, 0.97f, 0.3f }, // ... and its end
-    { 0.6f, 0.6f, 0.0f, 0.0f, 0.0008f, 0.4f }, // one meter still drawn
-    { std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 0.0f, 0.0f, 0.5f },
-};
 
 /** Whether two frames look the same: no channel of any pixel more than one
     level apart. One level is where the two paths may round differently (a
@@ -159,10 +132,10 @@ TEST_P (FaceLayerFixture, EveryFrameIsTheFrameOfTheProgramShadingEveryPixel)
         ASSERT_TRUE (juce::String (first.renderer).containsIgnoreCase (wanted)) << first.renderer;
     }
 
-    for (size_t i = 0; i < std::size (states); ++i)
+    for (size_t i = 0; i < std::size (meterStates); ++i)
     {
         SCOPED_TRACE ("state " + std::to_string (i));
-        const auto [layered, again, kept, shaded] = framesOf (states[i]);
+        const auto [layered, again, kept, shaded] = framesOf (meterStates[i]);
         ASSERT_TRUE (layered.isValid());
         EXPECT_TRUE (looksTheSame (layered, shaded));
         EXPECT_TRUE (looksTheSame (again, shaded)) << "still";
