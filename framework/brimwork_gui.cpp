@@ -48,8 +48,8 @@ void brimwork_gui::attach()
 
     if (! withOpenGL)
     {
-        // Painted by JUCE instead (paintWithoutOpenGL): a context on this
-        // display would crash the process or draw nothing.
+        // Painted with JUCE's graphics instead: a context on this display
+        // would crash the process or draw nothing.
         owner->repaint();
         startTimer (tickMilliseconds);
         return;
@@ -73,18 +73,6 @@ void brimwork_gui::attach()
 
     context.attachTo (*owner);
     startTimer (tickMilliseconds);
-}
-
-void brimwork_gui::paintWithoutOpenGL (juce::Graphics& g) const
-{
-    // The banner strip's dark, and the reason in the light of the log text.
-    g.fillAll (juce::Colour (0xff101010));
-    g.setColour (juce::Colour (0xffd8d8d8));
-    g.setFont (14.0f * windowScale);
-    g.drawFittedText ("This display offers no OpenGL 3.2, which this window draws with.",
-                      owner->getLocalBounds().reduced (static_cast<int> (12.0f * windowScale)),
-                      juce::Justification::centred,
-                      3);
 }
 
 void brimwork_gui::detach()

@@ -55,12 +55,10 @@ public:
         thread. */
     void attach();
     /** False when the display cannot make an OpenGL 3.2 core context: the
-        window then has no context and paints paintWithoutOpenGL(). Known
-        after attach(); any thread. */
+        window then has no context, and its owner paints it with JUCE's
+        graphics (paint(), ending with paintBanner()). Known after attach();
+        any thread. */
     bool drawsWithOpenGL() const noexcept { return withOpenGL; }
-    /** What a window without OpenGL shows: its dark background and a line
-        saying why it cannot draw. For the owner's paint(). Message thread. */
-    void paintWithoutOpenGL (juce::Graphics&) const;
     /** The banner strip and the log text as endFrame() draws them, painted
         with JUCE's graphics: the end of the owner's paint() in a window
         without OpenGL. Message thread. */
@@ -162,7 +160,7 @@ public:
     // thread (reads) as relaxed atomics.
     brimwork::Relaxed<int> width;
     brimwork::Relaxed<int> height;
-    brimwork::Relaxed<float> renderScale { -10.0f }; // written by the render thread (beginFrame)
+    brimwork::Relaxed<float> renderScale { -10.0f }; // written by the render thread (beginFrame), without OpenGL by paintBanner
     brimwork::Relaxed<bool> resizePending { false }; // set by both threads, cleared by update()
     brimwork::Relaxed<float> bannerFraction { 0.0f };
     brimwork::Relaxed<float> bannerPosition { 0.0f };

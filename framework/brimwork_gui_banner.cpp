@@ -116,6 +116,8 @@ float brimwork_gui::bannerStripHeight() const noexcept
 void brimwork_gui::paintBanner (juce::Graphics& g)
 {
     paintScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    // A frame has been drawn, at this density (as beginFrame() notes it).
+    renderScale = paintScale;
     const auto w = static_cast<float> (owner->getWidth()), h = static_cast<float> (owner->getHeight());
 
     if (showBanner && w > 0.0f && h > 0.0f)

@@ -382,4 +382,5 @@ void KelvoAudioProcessorSettings::timerCallback()
         trackPosition = true;
 
     update();
+    repaintSoftwareChanges();
 }

@@ -13,7 +13,8 @@
 /** The settings window: one pill slider per parameter (an on/off switch for
     "Stereo") with its name and value written on it, a "Save as default"
     button and the maker's logo, which opens the product web page. Drawn
-    entirely with OpenGL (KelvoSettingsDrawing.cpp). Works on the meter
+    entirely with OpenGL (KelvoSettingsDrawing.cpp), or on a display without
+    OpenGL 3.2 with JUCE's graphics (KelvoSettingsSoftware.cpp). Works on the meter
     window's ParameterMirror table, which must outlive it.
 
     The meter window creates, places and deletes it; it also deletes itself
@@ -51,13 +52,9 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
-    /** Draws nothing: the OpenGL context draws the whole window. Message thread. */
-    /** Only without OpenGL: the context draws everything else. */
-    void paint (juce::Graphics& g) override
-    {
-        if (! drawsWithOpenGL())
-            paintWithoutOpenGL (g);
-    }
+    /** Only without OpenGL: the whole window painted with JUCE's graphics
+        as the context draws it (KelvoSettingsSoftware.cpp). Message thread. */
+    void paint (juce::Graphics& g) override;
     /** Stores the window's screen position in the processor once tracking is on. Message thread. */
     void moved() override;
     /** Deletes the window. Message thread. */
@@ -121,6 +118,16 @@ private:
     void drawPills (float w, float h);
     void drawLabels (float w, float h);
     void drawLogo (float w, float h);
+    // Without OpenGL, message thread (KelvoSettingsSoftware.cpp).
+    /** A row's label: " Name: " and the value's text. */
+    juce::String rowText (int row) const;
+    /** Everything the window shows, so that a tick repaints only on a change. */
+    juce::String softwareLook() const;
+    /** Each tick: repaints when the look has changed since the last paint. */
+    void repaintSoftwareChanges();
+    juce::Image softwareTile, softwareLogo, softwareInk, softwareBoldInk;
+    juce::String paintedLook;
+
     /** Draws ASCII text glyph by glyph from `x` (left-aligned, vertically
         centred on y), through the one-character strings, so that no string
         is made per frame. */

@@ -3,8 +3,8 @@
 # remote sessions give), where an OpenGL context would take the host's whole
 # process down:
 #  - the LV2 in jalv.gtk3 on a JACK dummy server: the host stays alive with
-#    the editor open, the editor says why it cannot draw its meter (light
-#    text on its dark background), and jalv stops cleanly when asked;
+#    the editor open, the editor shows its meter (drawn without OpenGL), and
+#    jalv stops cleanly when asked;
 #  - the VST3 in our own host (two editors on one run loop, one closed, the
 #    other following Stereo: kelvo_vst3_editor_tests).
 # Each on an Xvfb of its own started without the GLX extension, with openbox.
@@ -58,17 +58,17 @@ editor_listed() {
     geometry=$(xwininfo -root -tree 2>/dev/null | awk '/"Kelvo"/ { split($NF, a, "+"); print $(NF-1) "+" a[2] "+" a[3]; exit }' | sed -E 's/\+[-0-9]+\+[-0-9]+\+/+/')
     [ -n "$geometry" ] && [ "${geometry%%x*}" -ge 505 ]
 }
-explains_itself() {
+shows_meter() {
     import -window root "$work/screen.png" 2>/dev/null || return 1
     convert "$work/screen.png" -crop "$geometry" +repage "$work/editor.png" || return 1
-    shows_text_on_dark "$work/editor.png"
+    shows_meter_face "$work/editor.png"
 }
 
 jalv.gtk3 -n "$client" "$uri" >"$work/jalv.log" 2>&1 &
 ui_pid=$!
 check "jalv.gtk3 opens Kelvo's editor" wait_for 200 editor_listed
 check "jalv.gtk3 still running 3 s later" alive_for 3
-check "the editor says why it cannot draw" wait_for 50 explains_itself
+check "the editor shows its meter" wait_for 50 shows_meter
 echo "    light share of the editor: $light"
 check "jalv.gtk3 still running with the editor open" alive_for 2
 kill -TERM "$ui_pid" 2>/dev/null

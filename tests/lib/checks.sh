@@ -15,13 +15,13 @@ require_tools() {
     done
 }
 
-# shows_text_on_dark picture: some light text on a dark ground and no more, as
-# a window that cannot draw its meter shows its reason (a share of light
-# pixels above 0.1 % and below 20 %); sets light to that share.
+# shows_meter_face picture: the meter's cream face fills most of the picture
+# (a share of light pixels above 30 %; a dark window, one black for want of
+# OpenGL or one with a line of text, has far less); sets light to that share.
 light=0
-shows_text_on_dark() {
+shows_meter_face() {
     light=$(convert "$1" -colorspace Gray -threshold 60% -format '%[fx:mean]' info:) || return 1
-    python3 -c "import sys; sys.exit(0 if 0.001 < $light < 0.2 else 1)"
+    python3 -c "import sys; sys.exit(0 if $light > 0.3 else 1)"
 }
 
 # check "what" command...: runs the command, prints PASS or FAIL and counts it.

@@ -2,13 +2,16 @@
 # The standalone application on displays that cannot give it an OpenGL 3.2
 # core context: without GLX at all (as Xvnc, x2go and many remote sessions),
 # and with Mesa capped at OpenGL 3.1 (as old drivers and basic adapters). It
-# stays alive, shows why it cannot draw its meter instead of a black or
-# crashed window, and opens and closes its settings window by real clicks.
+# stays alive, draws its meter without OpenGL instead of a black or crashed
+# window, and by real clicks opens its settings window (drawn too), switches
+# Stereo on there (the window widens to two meters, still drawn) and closes
+# it.
 # Usage: no-opengl.sh path/to/Kelvo
 set -u
 app=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/checks.sh"
+source "$here/../lib/settings-clicks.sh"
 require_tools "xvfb, openbox, xdotool, x11-utils, imagemagick" xvfb-run Xvfb openbox xdotool xwininfo import convert
 
 # A display of its own per case: the first without the GLX extension.
@@ -43,25 +46,26 @@ alive_for() {
     done
 }
 meter_id() { xdotool search --name '^Kelvo$' 2>/dev/null | head -n 1; }
+# For the click helpers: the meter window's area on the screen.
+editor_geometry() {
+    local id
+    id=$(meter_id)
+    [ -n "$id" ] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    echo "${WIDTH}x${HEIGHT}+${X}+${Y}"
+}
+meter_width() { local g; g=$(editor_geometry) && echo "${g%%x*}"; }
 # The meter (the lowest 321 rows of the window, under the standalone
-# wrapper's title and notice bars) shows light text on its dark background:
-# some of its pixels are light, most are dark.
-explains_itself() {
-    local id
-    id=$(meter_id)
-    [ -n "$id" ] || return 1
-    eval "$(xdotool getwindowgeometry --shell "$id")"
+# wrapper's title and notice bars) shows its cream face.
+shows_meter() {
+    local w h x y
+    IFS='x+' read -r w h x y <<<"$(editor_geometry)"
+    [ -n "$y" ] || return 1
     import -window root "$work/screen.png" 2>/dev/null || return 1
-    convert "$work/screen.png" -crop "$((WIDTH - 20))x200+$((X + 10))+$((Y + HEIGHT - 260))" +repage "$work/window.png" || return 1
-    shows_text_on_dark "$work/window.png"
+    convert "$work/screen.png" -crop "$((w - 20))x200+$((x + 10))+$((y + h - 260))" +repage "$work/window.png" || return 1
+    shows_meter_face "$work/window.png"
 }
-click_meter() {
-    local id
-    id=$(meter_id)
-    [ -n "$id" ] || return 1
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    xdotool mousemove $((X + 60)) $((Y + HEIGHT / 2)) click 1
-}
+wider_than() { local now; now=$(meter_width) && [ "$now" -gt "$1" ]; }
 
 mkdir -p "$work/home"
 HOME="$work/home" JACK_NO_START_SERVER=1 JACK_DEFAULT_SERVER=kelvo-none "$app" >"$work/app.log" 2>&1 &
@@ -69,9 +73,12 @@ app_pid=$!
 
 check "the meter window opens" wait_for 150 window_listed '"Kelvo"'
 check "still running 3 s later" alive_for 3
-check "the window says why it cannot draw" wait_for 50 explains_itself
-check "a click opens the settings window" eval 'click_meter && wait_for 50 window_listed "\"Kelvo Settings\""'
-check "a second click closes it" eval 'click_meter && wait_for 50 window_gone "\"Kelvo Settings\""'
+check "the meter is drawn" wait_for 50 shows_meter
+echo "    light share of the meter: $light"
+mono_width=$(meter_width)
+check "Stereo switched on by clicks on the meter and the settings window's Stereo row" toggle_stereo
+check "the window widens to two meters" wait_for 100 wider_than $((mono_width * 3 / 2))
+check "the two meters are drawn" wait_for 50 shows_meter
 check "still running after the settings window came and went" alive_for 2
 
 echo "$passed passed, $failed failed"

@@ -18,7 +18,7 @@
 #     sees it: buses, parameters, pass-through audio, saved state, the editor
 #     (its face grabbed here), and unloading;
 #   - with OpenGL capped at 3.1, the application and the plug-in in our VST3
-#     host stay alive and say why they cannot draw;
+#     host stay alive and draw the meter without OpenGL;
 #   - the installed application starts from its start-menu entry and draws
 #     the face;
 #   - the uninstaller, run silently, removes all of it.
@@ -398,14 +398,14 @@ check "VST3 host: scan, buses, parameters, audio, state, editor and unloading al
 # 5b. OpenGL capped at 3.1 (Mesa told so; as old drivers, basic adapters and
 #     Windows' own OpenGL 1.1 without a vendor driver, which offer no 3.2 core
 #     context): the application and the installed plug-in in our VST3 host
-#     stay alive, their windows say why they cannot draw the meter instead of
+#     stay alive, their windows draw the meter without OpenGL instead of
 #     staying black, and they end cleanly.
-explains_itself() { # picture name: the window's middle (its title and notice bars left out)
+shows_meter() { # picture name: the window's middle (its title and notice bars left out)
     import -window "$window" "$shots/$1" 2>/dev/null || return 1
     local w h
     w=$(identify -format %w "$shots/$1") h=$(identify -format %h "$shots/$1")
     convert "$shots/$1" -crop "${w}x$((h * 60 / 100))+0+$((h * 30 / 100))" +repage "$work/middle.png" || return 1
-    shows_text_on_dark "$work/middle.png"
+    shows_meter_face "$work/middle.png"
 }
 gl31=(env MESA_GL_VERSION_OVERRIDE=3.1 MESA_GLSL_VERSION_OVERRIDE=140)
 "${gl31[@]}" wine "$exe" >"$work/gl31.log" 2>&1 &
@@ -413,7 +413,7 @@ app_pid=$!
 window=""
 check "OpenGL 3.1: window shown" window_shown
 check "OpenGL 3.1: still running after 3 s" alive_for 3
-check "OpenGL 3.1: the window says why it cannot draw" wait_for 100 explains_itself gl31-window.png
+check "OpenGL 3.1: the window shows its meter" wait_for 100 shows_meter gl31-window.png
 echo "    light share of the window's middle: $light ($shots/gl31-window.png)"
 check "OpenGL 3.1: closes cleanly when its window is closed" closes_cleanly
 stop_processes "$app_pid"
@@ -423,7 +423,7 @@ rm -f "$editor_flag"
 "${gl31[@]}" wine "$host" --editor-flag "$(winepath -w "$editor_flag")" >"$work/host.out" 2>"$work/host.err" &
 host_pid=$!
 check "OpenGL 3.1: VST3 host shows the installed plug-in's editor" wait_for 1200 editor_shown
-check "OpenGL 3.1: the editor says why it cannot draw" wait_for 100 explains_itself gl31-vst3-editor.png
+check "OpenGL 3.1: the editor shows its meter" wait_for 100 shows_meter gl31-vst3-editor.png
 echo "    light share of the editor's middle: $light ($shots/gl31-vst3-editor.png)"
 touch "$editor_flag"
 check "OpenGL 3.1: VST3 host: scan, buses, parameters, audio, state, editor and unloading all pass" host_passes
