@@ -9,7 +9,10 @@
 #   CPU              share of one core (utime + stime, /proc/PID/stat) over
 #                    $KELVO_BENCH_CPU_SECONDS (20) s at 30 frames per second,
 #                    mono and stereo, at rest (silence) and with a sine at 0 VU
-#                    through a JACK dummy server; Kelvo at rest without JACK
+#                    through a JACK dummy server; Kelvo at rest without JACK;
+#                    Kelvo drawing without OpenGL (Mesa capped at 3.1) beside
+#                    the software floor, with the goals (at rest within 1.5 x,
+#                    moving within 2 x)
 #   cold start       process start to the first glXSwapBuffers (the
 #                    kelvo_swap_stamp shim), empty and warm Mesa shader cache,
 #                    $KELVO_BENCH_RUNS (3) runs of each, Kelvo and floor in turn;
@@ -237,6 +240,21 @@ for width in mono stereo; do
 
     steady "software_$width" "Kelvo floor" software "" "$floor" --software "${flag[@]}"
     stop_processes "$pid" >/dev/null
+
+    # Kelvo drawing without OpenGL (Mesa capped at 3.1: no 3.2 core context),
+    # at rest and with the sine, beside the software floor.
+    MESA_GL_VERSION_OVERRIDE=3.1 MESA_GLSL_VERSION_OVERRIDE=140 \
+        steady "kelvosw_${width}_rest" Kelvo "kelvosw-$width" "$work/$width.settings" "$app"
+    sndfile-jackplay -l 0 "$work/sine.wav" >/dev/null 2>&1 &
+    play=$!
+    wait_for 100 jack_port_listed '^jackplay:out_2$'
+    jack_connect jackplay:out_1 Kelvo:in_1
+    jack_connect jackplay:out_2 Kelvo:in_2
+    sleep 2
+    cpu "cpu_kelvosw_${width}_sine" "$pid"
+    memory "memory_kelvosw_${width}_sine" "$pid"
+    stop_processes "$play" "$pid" >/dev/null
+    play=""
 done
 SESSION
 
@@ -313,6 +331,13 @@ for width in ("mono", "stereo"):
         k = get("cpu_kelvo_%s_%s" % (width, state))
         row("CPU, %s, %s" % (width, what), fmt(k, "%.1f %% of a core"), fmt(gl, "%.1f %%"), ratio(k, gl), fmt(sw, "%.1f %%"),
             "%s s at 30 frames/s; windows: Kelvo %s (with the wrapper's title bar), floor %s" % (seconds, shape("window_kelvo_%s_rest" % width), shape("window_gl_" + width)))
+for width in ("mono", "stereo"):
+    sw = get("cpu_software_" + width)
+    for state, what, goal in (("rest", "at rest (silence)", 1.5), ("sine", "sine at 0 VU", 2.0)):
+        k = get("cpu_kelvosw_%s_%s" % (width, state))
+        verdict = "?" if k is None or not sw else ("PASS" if k <= goal * sw else "MISS")
+        row("CPU without OpenGL, %s, %s" % (width, what), fmt(k, "%.1f %% of a core"), fmt(sw, "%.1f %%"), ratio(k, sw), fmt(sw, "%.1f %%"),
+            "Kelvo drawn with JUCE's graphics (Mesa capped at OpenGL 3.1), beside the software floor; goal: within %.1f x: %s" % (goal, verdict))
 k, gl = get("cpu_kelvo_mono_nojack"), get("cpu_gl_mono")
 row("CPU, mono, at rest, no JACK server", fmt(k, "%.1f %% of a core"), fmt(gl, "%.1f %%"), ratio(k, gl),
     fmt(get("cpu_software_mono"), "%.1f %%"), "no audio device open")
