@@ -158,43 +158,57 @@ void brimwork_gui::paintBanner (juce::Graphics& g)
     if (log.isEmpty() || ! softwareGlyphs.isValid())
         return;
 
-    // As the text renderer lays it out: 8 x 16 cells at the window scale,
+    // As the text renderer lays it out for its target: cells of its size,
     // the block's lower left corner at 1 % of the width and 99 % of the
-    // height above the strip, a line wrapped before the cell that would touch
-    // the right edge; each cell dark with the glyph light in it.
-    const float cellW = static_cast<float> (text.cellWidth) * windowScale, cellH = static_cast<float> (text.cellHeight) * windowScale;
-    const float lineH = static_cast<float> (text.lineHeight) * windowScale;
-    const int columns = std::max (1, static_cast<int> (w / cellW) - 1);
+    // height above the strip, a line wrapped after the glyph that leaves no
+    // room for one more (a text ending in a wrap or a line feed has one more,
+    // empty, line); each cell dark with the glyph light in it.
+    const auto targetW = static_cast<float> (std::max (1, text.targetWidth.load()));
+    const auto targetH = static_cast<float> (std::max (1, text.targetHeight.load()));
+    const float glyphWidth = static_cast<float> (text.cellWidth) / targetW;
+    const float cellW = w * glyphWidth, cellH = h * static_cast<float> (text.cellHeight) / targetH;
+    const float lineH = h * static_cast<float> (text.lineHeight) / targetH;
     std::vector<juce::String> lines (1);
 
     for (auto c : log)
     {
-        if (c == '\n' || lines.back().length() >= columns)
+        if (c == '\n')
+        {
             lines.emplace_back();
+            continue;
+        }
 
-        if (c != '\n')
-            lines.back() += c;
+        lines.back() += c;
+
+        if (static_cast<float> (lines.back().length() + 1) * glyphWidth > 1.0f)
+            lines.emplace_back();
     }
 
-    const float bottom = (h - (showBanner ? bannerStripHeight() : 0.0f)) * 0.99f;
+    const float bottom = (1.0f - text.bannerFraction.load()) * 0.99f * h;
     const float left = w * 0.01f;
     const int cellsPerRow = 16;
     const int sourceW = softwareGlyphs.getWidth() / cellsPerRow, sourceH = softwareGlyphs.getHeight() / cellsPerRow;
     float top = bottom - static_cast<float> (lines.size()) * lineH;
 
+    // Texels stay flat at any density (the text program snaps them), so
+    // the glyphs are scaled without filtering.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+
     for (const auto& line : lines)
     {
+        // One dark band under the line's cells (cell by cell, anti-aliased
+        // edges would show between them).
+        g.setColour (juce::Colours::black);
+        g.fillRect (juce::Rectangle<float> (left, top, cellW * static_cast<float> (line.length()), cellH));
+        g.setColour (juce::Colours::white);
         float x = left;
 
         for (auto c : line)
         {
             const auto code = static_cast<int> (static_cast<juce::uint32> (c) & 0xff);
-            const juce::Rectangle<float> cell (x, top, cellW, cellH);
-            g.setColour (juce::Colours::black);
-            g.fillRect (cell);
-            g.setColour (juce::Colours::white);
             g.drawImage (softwareGlyphs.getClippedImage ({ (code % cellsPerRow) * sourceW, (code / cellsPerRow) * sourceH, sourceW, sourceH }),
-                         cell,
+                         juce::Rectangle<float> (x, top, cellW, cellH),
                          juce::RectanglePlacement::stretchToFit,
                          true);
             x += cellW;

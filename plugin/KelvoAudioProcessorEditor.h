@@ -49,6 +49,8 @@ public:
     /** Only without OpenGL: the meters drawn on the CPU, the banner strip
         and the log text (with OpenGL the context draws everything). */
     void paint (juce::Graphics& g) override;
+    /** The whole window as paint() shows it without OpenGL. Message thread. */
+    void paintSoftware (juce::Graphics& g);
     void resized() override;
 
     void newOpenGLContextCreated() override;

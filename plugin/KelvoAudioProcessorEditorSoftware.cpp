@@ -76,9 +76,12 @@ const juce::Image& KelvoAudioProcessorEditor::softwareMeters() const
 
 void KelvoAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    if (drawsWithOpenGL())
-        return;
+    if (! drawsWithOpenGL())
+        paintSoftware (g);
+}
 
+void KelvoAudioProcessorEditor::paintSoftware (juce::Graphics& g)
+{
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const int w = juce::roundToInt (static_cast<float> (getWidth()) * scale);
     const int h = juce::roundToInt (static_cast<float> (getHeight()) * scale);

@@ -55,6 +55,8 @@ public:
     /** Only without OpenGL: the whole window painted with JUCE's graphics
         as the context draws it (KelvoSettingsSoftware.cpp). Message thread. */
     void paint (juce::Graphics& g) override;
+    /** The whole window as paint() shows it without OpenGL. Message thread. */
+    void paintSoftware (juce::Graphics& g);
     /** Stores the window's screen position in the processor once tracking is on. Message thread. */
     void moved() override;
     /** Deletes the window. Message thread. */

@@ -81,9 +81,12 @@ juce::String KelvoAudioProcessorSettings::softwareLook() const
 
 void KelvoAudioProcessorSettings::paint (juce::Graphics& g)
 {
-    if (drawsWithOpenGL())
-        return;
+    if (! drawsWithOpenGL())
+        paintSoftware (g);
+}
 
+void KelvoAudioProcessorSettings::paintSoftware (juce::Graphics& g)
+{
     if (! softwareTile.isValid())
     {
         softwareTile = juce::ImageCache::getFromMemory (BinaryData::tile_png, BinaryData::tile_pngSize);
@@ -101,7 +104,11 @@ void KelvoAudioProcessorSettings::paint (juce::Graphics& g)
     if (softwareTile.isValid())
     {
         const auto tw = static_cast<float> (softwareTile.getWidth()), th = static_cast<float> (softwareTile.getHeight());
-        g.setTiledImageFill (softwareTile, static_cast<int> (-std::floor (scrollTime.load() * tw)), static_cast<int> (h - std::ceil (h / th) * th), 1.0f);
+        // Filtered between texels, as the program's GL_LINEAR does at a
+        // scroll of a fraction of a texel.
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.setFillType (juce::FillType (softwareTile, juce::AffineTransform::translation (-std::fmod (scrollTime.load(), 1.0f) * tw, h - std::ceil (h / th) * th)));
         g.fillAll();
     }
 

@@ -337,6 +337,75 @@ TEST_F (SettingsDrawing, BackgroundTileIsAnchoredBottomLeftAndScrollsLeft)
     }
 }
 
+TEST_F (SettingsDrawing, PaintedWithoutOpenGLLooksAsItsProgramsDrawIt)
+{
+    struct State
+    {
+        std::array<float, 4> values;
+        int hover, pressed;
+        float shine, scroll;
+    };
+    // Rows at their ends and between, each hovered in turn, the button held
+    // and only pressed, the shine across the logo, the tile moved.
+    const State states[] = {
+        { { -24.0f, 1.0f, 1.0f, 0.0f }, Settings::noItem, Settings::noItem, Settings::shineIdle, 0.0f },
+        { { -6.0f, 10.0f, 5.5f, 1.0f }, 0, Settings::noItem, 0.3f, 0.25f },
+        { { -18.0f, 3.3f, 7.25f, 1.0f }, 1, Settings::noItem, 0.0f, 0.5f },
+        { { -12.5f, 6.0f, 2.0f, 0.0f }, 3, Settings::noItem, -0.4f, 0.77f },
+        { { -18.0f, 3.0f, 5.0f, 0.0f }, Settings::saveItem, Settings::saveItem, -0.9f, 0.1f },
+        { { -18.0f, 3.0f, 5.0f, 0.0f }, Settings::noItem, Settings::saveItem, 0.55f, 0.9f },
+    };
+
+    auto& settings = open();
+
+    for (size_t i = 0; i < std::size (states); ++i)
+    {
+        const auto& s = states[i];
+        SCOPED_TRACE ("state " + std::to_string (i));
+
+        for (int row = 0; row < 4; ++row)
+            setValue (row, s.values[(size_t) row]);
+
+        settings.hoverIndex = s.hover;
+        settings.pressedIndex = s.pressed;
+        settings.shineProgress = s.shine;
+        settings.scrollTime = s.scroll;
+        const auto frame = settings.nextFrame();
+        ASSERT_TRUE (frame.isValid());
+
+        juce::Image painted (juce::Image::RGB, frame.width, frame.height, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (painted);
+            settings.paintSoftware (g);
+        }
+
+        // The window as a display without OpenGL shows it, against the frame.
+        int beyond = 0, worst = 0, firstX = -1, firstY = -1;
+        double sum = 0.0;
+
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x)
+            {
+                const auto p = frame.at (x, y), q = painted.getPixelAt (x, y);
+                const int d = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+                sum += d;
+                worst = std::max (worst, d);
+
+                if (d > 3 && beyond++ == 0)
+                    firstX = x, firstY = y;
+            }
+
+        // The two smooth the pills' edges their own ways (at most about 27
+        // levels apart there, on 1 to 3 % of the pixels); a pill filled to
+        // another value, a label in another colour or place, a missing hover,
+        // press or shine, or a tile moved by a pixel is far beyond these.
+        const double mean = sum / (frame.width * frame.height);
+        EXPECT_LE (worst, 40) << "first pixel more than 3 levels apart at (" << firstX << ", " << firstY << ")";
+        EXPECT_LE (beyond, frame.width * frame.height * 4 / 100);
+        EXPECT_LT (mean, 0.3);
+    }
+}
+
 TEST (SettingsLabel, ValueTextIsJuceStringOfTheValueRoundedToTwoDecimals)
 {
     for (const float value : { 3.0f, 2.5f, 10.0f, 0.0f, 0.07f, 5.555f, 2.345f, -18.0f, 1.0e-3f, 123456.7f, 1234567.0f })

@@ -40,13 +40,13 @@ struct Comparison
 /** The software picture of the frame's viewport against the frame, above
     the banner strip (which the window paints over the software picture).
     Both count rows from the viewport's bottom. */
-Comparison compare (const Frame& frame, const juce::Image& picture, int rows)
+Comparison compare (const Frame& frame, const juce::Image& picture, int rows, int firstRow = 0)
 {
     const int below = picture.getHeight() - frame.height;
     Comparison c;
     double sum = 0.0;
 
-    for (int y = 0; y < rows; ++y)
+    for (int y = firstRow; y < rows; ++y)
         for (int x = 0; x < std::min (frame.width, picture.getWidth()); ++x)
         {
             const auto p = frame.at (x, y), q = picture.getPixelAt (x, y + below);
@@ -151,6 +151,54 @@ TEST_P (SoftwareMeterFixture, LooksAsTheMeterProgramDrawsIt)
         editor->update();
         SCOPED_TRACE ("morph " + std::to_string (morph));
         expectSameLooking ({ 0.62f, 0.4f, 0.0f, 0.8f, morph, 0.25f });
+    }
+}
+
+TEST_P (SoftwareMeterFixture, BannerStripAndLogTextLookAsEachFrameEndsWithThem)
+{
+    if (GetParam().rendering != 1.0f)
+        GTEST_SKIP() << "the window painted at one device pixel per pixel";
+
+    open();
+    processor->logMessage ("Kelvo ready");
+    processor->logMessage ("a second line over the faces");
+
+    for (const float position : { 0.0f, 0.1234f, 0.5f, 0.999f })
+    {
+        SCOPED_TRACE ("banner at " + std::to_string (position));
+        editor->ballistics.needle[0] = 0.3f;
+        editor->bannerPosition = position;
+        const auto frame = editor->nextFrame();
+        ASSERT_TRUE (frame.isValid());
+        ASSERT_TRUE (pumpUntil ([&]
+                                {
+                                    editor->drawSoftwareMeters (frame.width, frame.height, 1.0f);
+                                    return editor->softwareMeters().isValid(); },
+                                30000));
+
+        juce::Image window (juce::Image::RGB, frame.width, frame.height, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (window);
+            editor->paintSoftware (g);
+        }
+
+        // The strip: the caption filtered as the banner program filters it
+        // (no pixel more than 3 levels apart on llvmpipe).
+        const int strip = static_cast<int> (std::floor (editor->bannerFraction.load() * static_cast<float> (frame.height) + 0.5f));
+        const auto banner = compare (frame, window, frame.height, frame.height - strip);
+        EXPECT_LE (banner.beyond, static_cast<int> (strayShare * banner.compared)) << banner.beyond << " of " << banner.compared << " strip pixels apart, worst " << banner.worst;
+        EXPECT_LT (banner.meanDifference, meanLimit) << "strip";
+
+        // Everything above it: the meters with the log's two lines over them.
+        // At a fractional window scale the text program's filtering reaches
+        // into the neighbouring glyph cells of its atlas (specks under some
+        // glyphs), which the CPU leaves clean: 0.47 % of the pixels, mean
+        // 0.73; text a cell off or missing is 1.2 % and more.
+        const bool integral = std::fmod (GetParam().window, 1.0f) == 0.0f;
+        const auto above = compare (frame, window, frame.height - strip);
+        EXPECT_LE (above.beyond, static_cast<int> ((integral ? strayShare : 0.006) * above.compared))
+            << above.beyond << " of " << above.compared << " pixels apart, worst " << above.worst << " first at (" << above.firstX << ", " << above.firstY << ")";
+        EXPECT_LT (above.meanDifference, integral ? meanLimit : 1.0);
     }
 }
 
