@@ -7,17 +7,17 @@
     texel, every texel stays flat and the blend between two texels is confined
     to a band a fraction of a device pixel wide at the texel edge. Shared by
     the text shaders (pasted into their sources as a string literal). */
-#define BRIMWORK_GLSL_SNAP_TEXELS                                                                                      \
-    "vec2 snapTexels (vec2 coord, vec2 res, float dpi)\n"                                                              \
-    "{\n"                                                                                                              \
-    "    if (dpi <= 1.0)\n"                                                                                            \
-    "        return coord;\n"                                                                                          \
-    "    vec2 t = coord * res;\n"                                                                                      \
-    "    vec2 base = floor (t);\n"                                                                                     \
-    "    vec2 f = t - base;\n"                                                                                         \
+#define BRIMWORK_GLSL_SNAP_TEXELS \
+    "vec2 snapTexels (vec2 coord, vec2 res, float dpi)\n" \
+    "{\n" \
+    "    if (dpi <= 1.0)\n" \
+    "        return coord;\n" \
+    "    vec2 t = coord * res;\n" \
+    "    vec2 base = floor (t);\n" \
+    "    vec2 f = t - base;\n" \
     "    t.x = f.x > 0.5 ? base.x + 1.0 - min ((1.0 - f.x) * dpi * 2.0, 0.5) : base.x + min (f.x * dpi * 2.0, 0.5);\n" \
     "    t.y = f.y > 0.5 ? base.y + 1.0 - min ((1.0 - f.y) * dpi * 2.0, 0.5) : base.y + min (f.y * dpi * 2.0, 0.5);\n" \
-    "    return t / res;\n"                                                                                            \
+    "    return t / res;\n" \
     "}\n"
 
 namespace brimwork::glsl
