@@ -20,13 +20,17 @@
     renders the whole window, a 33 ms timer, parameter listening, registries
     through which every GL resource is released when the context closes, the
     logical size and scale of the window, and the banner strip with the
-    processor's log text at the end of every frame.
+    processor's log text at the end of every frame. On a display that cannot
+    make an OpenGL 3.2 core context no context is attached, and the window
+    draws the same with JUCE's graphics (drawsWithOpenGL(), paintBanner()).
 
     A window derived from it follows this protocol:
     - constructor: its members, addParameterListener() per parameter, attach();
     - newOpenGLContextCreated(): createShader(), loadTexture(), addTextRenderer(), then contextCreated();
     - renderOpenGL(): beginFrame(), bind the quad (bindQuad()), its drawing, endFrame();
     - timerCallback(): its own work, then update();
+    - without OpenGL, paint(): its drawing, then paintBanner(); its ticks
+      repaint what changed;
     - openGLContextClosing(): contextClosing() only;
     - destructor: detach() before anything else.
 */
