@@ -2,7 +2,9 @@
 #include "MeterNeedleFootprint.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -20,10 +22,12 @@ constexpr float lampOffUpTo = 0.001f, lampOnFrom = 0.999f, transitionLow = 0.001
 constexpr float needleCells = 0.59375f, inside = 0.001f, shadowShift = 0.015f;
 constexpr float shadowLeft = 0.016f, shadowRight = 1.014f, shadowBottom = -0.014f, shadowTop = 0.984f, shadowStrength = 0.15f;
 
-/** A channel as the framebuffer stores it: clamped, to the nearest of 256 levels. */
+/** A channel as the framebuffer stores it: clamped, to the nearest of 256
+    levels (a half level up, then truncated: no call into the maths library
+    per channel). */
 juce::uint8 toByte (float value) noexcept
 {
-    return static_cast<juce::uint8> (std::lround (std::clamp (value, 0.0f, 1.0f) * 255.0f));
+    return static_cast<juce::uint8> (std::clamp (value, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 } // namespace
 
@@ -45,24 +49,32 @@ MeterRaster::MeterRaster (juce::Image picture)
     valid = true;
 }
 
-MeterRaster::Rgb MeterRaster::sample (float s, float t) const noexcept
+MeterRaster::Row MeterRaster::rowAt (float t) const noexcept
 {
-    // Texel centres sit at half-texel positions; t counts from the bottom row.
-    const float u = s * static_cast<float> (width) - 0.5f, v = t * static_cast<float> (height) - 0.5f;
-    const float fu = std::floor (u), fv = std::floor (v);
-    const float a = u - fu, b = v - fv;
-    const auto clampX = [this] (float x)
-    { return static_cast<int> (std::clamp (x, 0.0f, static_cast<float> (width - 1))); };
+    // Texel centres sit at half-texel positions; t counts from the bottom
+    // row, and texel row j from the bottom is the picture's row height - 1 - j.
+    const float v = t * static_cast<float> (height) - 0.5f, fv = std::floor (v);
     const auto clampY = [this] (float y)
     { return static_cast<int> (std::clamp (y, 0.0f, static_cast<float> (height - 1))); };
-    const int x0 = clampX (fu), x1 = clampX (fu + 1.0f);
-    // Texel row j from the bottom is the picture's row height - 1 - j.
-    const int y0 = height - 1 - clampY (fv), y1 = height - 1 - clampY (fv + 1.0f);
+    return { bitmap->getLinePointer (height - 1 - clampY (fv)), bitmap->getLinePointer (height - 1 - clampY (fv + 1.0f)), v - fv };
+}
 
-    const auto* p00 = bitmap->getPixelPointer (x0, y0);
-    const auto* p10 = bitmap->getPixelPointer (x1, y0);
-    const auto* p01 = bitmap->getPixelPointer (x0, y1);
-    const auto* p11 = bitmap->getPixelPointer (x1, y1);
+MeterRaster::Column MeterRaster::columnAt (float s) const noexcept
+{
+    const float u = s * static_cast<float> (width) - 0.5f, fu = std::floor (u);
+    const auto clampX = [this] (float x)
+    { return static_cast<int> (std::clamp (x, 0.0f, static_cast<float> (width - 1))); };
+    const int stride = bitmap->pixelStride;
+    return { clampX (fu) * stride, clampX (fu + 1.0f) * stride, u - fu };
+}
+
+MeterRaster::Rgb MeterRaster::sample (const Row& row, const Column& column) const noexcept
+{
+    const auto* p00 = row.low + column.left;
+    const auto* p10 = row.low + column.right;
+    const auto* p01 = row.high + column.left;
+    const auto* p11 = row.high + column.right;
+    const float a = column.weight, b = row.weight;
     const auto channel = [a, b, p00, p10, p01, p11] (int k)
     {
         const float low = static_cast<float> (p00[k]) + (static_cast<float> (p10[k]) - static_cast<float> (p00[k])) * a;
@@ -97,17 +109,57 @@ void MeterRaster::shade (juce::Image& target, juce::Rectangle<int> area, const U
     const float pivot = si * pivotPerStereoinv + pivotBase;
     const float cosine = std::cos (u.rotation), sine = std::sin (u.rotation);
 
-    const auto row = [this, cy] (float vx, float vy, float n)
-    { return sample (vx, vy + 1.0f - n * cy); };
+    // Where each target column falls in the quad and in the atlas (the same
+    // for every target row), and the faces' four rows as a target row reads
+    // them (the same across it).
+    struct Place
+    {
+        bool covered;
+        float vx, mx;
+        Column face, mono; // the column's face, and the single face it blends with mid-transition
+    };
+    std::vector<Place> places (static_cast<size_t> (area.getWidth()));
+
+    for (int px = area.getX(); px < area.getRight(); ++px)
+    {
+        const float nx = (static_cast<float> (px) + 0.5f) / static_cast<float> (w) * 2.0f - 1.0f;
+        const float qx = (nx - u.placeZ) / u.placeX;
+        float ax = 0.0f, vx = 0.0f, mx = 0.0f;
+
+        if (single)
+        {
+            ax = (qx + 1.0f) * 0.5f;
+            vx = (ax + 2.0f) * cx;
+            mx = ax;
+        }
+        else if (! second)
+        {
+            ax = (qx + 1.0f) * 0.5f;
+            vx = ax * (1.0f + s) * cx;
+            mx = ax * (1.0f + s) - firstMeterShift * s;
+        }
+        else
+        {
+            ax = (qx + 1.0f) / (2.0f - si) - 1.0f;
+            vx = (ax + 1.0f) * cx;
+            mx = ax + secondMeterShift;
+        }
+
+        places[static_cast<size_t> (px - area.getX())] = { ax >= 0.0f && ax <= 1.0f, vx, mx, columnAt (vx), columnAt (vx + 2.0f * cx) };
+    }
+
+    std::array<Row, 4> rows {};
+    const auto row = [this, &rows] (const Column& column, int n)
+    { return sample (rows[static_cast<size_t> (n - 1)], column); };
     const auto mix = [] (Rgb x, Rgb y, float t)
     { return Rgb { x.r * (1.0f - t) + y.r * t, x.g * (1.0f - t) + y.g * t, x.b * (1.0f - t) + y.b * t }; };
-    const auto lampFace = [&] (float vx, float vy)
+    const auto lampFace = [&] (const Column& column)
     {
         if (k >= lampOnFrom)
-            return row (vx, vy, 2.0f);
+            return row (column, 2);
 
-        const auto off = row (vx, vy, 1.0f);
-        return k > lampOffUpTo ? mix (off, row (vx, vy, 2.0f), k) : off;
+        const auto off = row (column, 1);
+        return k > lampOffUpTo ? mix (off, row (column, 2), k) : off;
     };
 
     for (int py = area.getY(); py < area.getBottom(); ++py)
@@ -120,38 +172,21 @@ void MeterRaster::shade (juce::Image& target, juce::Rectangle<int> area, const U
         if (! (ay >= 0.0f && ay <= 1.0f))
             continue;
 
+        const float vy = ay * cy;
+
+        for (size_t n = 0; n < rows.size(); ++n)
+            rows[n] = rowAt (vy + 1.0f - static_cast<float> (n + 1) * cy);
+
         auto* line = out.getLinePointer (h - 1 - py);
         const auto* faceLine = face != nullptr ? face->getLinePointer (h - 1 - py) : nullptr;
 
         for (int px = area.getX(); px < area.getRight(); ++px)
         {
-            const float nx = (static_cast<float> (px) + 0.5f) / static_cast<float> (w) * 2.0f - 1.0f;
-            const float qx = (nx - u.placeZ) / u.placeX;
-            float ax = 0.0f, vx = 0.0f, mx = 0.0f;
+            const auto& place = places[static_cast<size_t> (px - area.getX())];
 
-            if (single)
-            {
-                ax = (qx + 1.0f) * 0.5f;
-                vx = (ax + 2.0f) * cx;
-                mx = ax;
-            }
-            else if (! second)
-            {
-                ax = (qx + 1.0f) * 0.5f;
-                vx = ax * (1.0f + s) * cx;
-                mx = ax * (1.0f + s) - firstMeterShift * s;
-            }
-            else
-            {
-                ax = (qx + 1.0f) / (2.0f - si) - 1.0f;
-                vx = (ax + 1.0f) * cx;
-                mx = ax + secondMeterShift;
-            }
-
-            if (! (ax >= 0.0f && ax <= 1.0f))
+            if (! place.covered)
                 continue;
 
-            const float vy = ay * cy;
             Rgb colour {};
             auto* pixel = line + px * out.pixelStride;
 
@@ -162,10 +197,10 @@ void MeterRaster::shade (juce::Image& target, juce::Rectangle<int> area, const U
             }
             else
             {
-                colour = lampFace (vx, vy);
+                colour = lampFace (place.face);
 
-                if (transition && vx <= cx)
-                    colour = mix (lampFace (vx + 2.0f * cx, vy), colour, s);
+                if (transition && place.vx <= cx)
+                    colour = mix (lampFace (place.mono), colour, s);
             }
 
             if (needle == Needle::off)
@@ -176,16 +211,16 @@ void MeterRaster::shade (juce::Image& target, juce::Rectangle<int> area, const U
                 continue;
             }
 
-            auto mask = row (vx, vy, 3.0f), ids = row (vx, vy, 4.0f);
+            auto mask = row (place.face, 3), ids = row (place.face, 4);
 
             if (transition)
             {
-                mask = mix (row (vx + 2.0f * cx, vy, 3.0f), mask, s);
-                ids = mix (row (vx + 2.0f * cx, vy, 4.0f), ids, s);
+                mask = mix (row (place.mono, 3), mask, s);
+                ids = mix (row (place.mono, 4), ids, s);
             }
 
             // The face point turned about the pivot into needle coordinates.
-            const float fx = (mx - 0.5f) * faceAspect, fy = ay + pivot;
+            const float fx = (place.mx - 0.5f) * faceAspect, fy = ay + pivot;
             const float m0 = fx * cosine - fy * sine + 0.5f, m1 = fx * sine + fy * cosine - pivot;
 
             Rgb lit { 0.0f, 0.0f, 0.0f }, shadow { 1.0f, 1.0f, 1.0f };

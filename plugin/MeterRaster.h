@@ -51,8 +51,26 @@ private:
     {
         float r, g, b;
     };
-    /** texture (kelvotex, (s, t)) with GL_LINEAR and GL_CLAMP_TO_EDGE. */
-    Rgb sample (float s, float t) const noexcept;
+    /** The two texel rows a read at t blends, and their weight: the same for
+        every pixel of a target row that reads the faces' rows. */
+    struct Row
+    {
+        const juce::uint8* low;
+        const juce::uint8* high;
+        float weight;
+    };
+    /** The same across: the two texel columns a read at s blends (byte
+        offsets in a row) and their weight. */
+    struct Column
+    {
+        int left, right;
+        float weight;
+    };
+    Row rowAt (float t) const noexcept;
+    Column columnAt (float s) const noexcept;
+    /** texture (kelvotex, (s, t)) with GL_LINEAR and GL_CLAMP_TO_EDGE, s and t given as their texels. */
+    Rgb sample (const Row&, const Column&) const noexcept;
+    Rgb sample (float s, float t) const noexcept { return sample (rowAt (t), columnAt (s)); }
 
     juce::Image atlas;
     std::unique_ptr<juce::Image::BitmapData> bitmap;

@@ -34,7 +34,7 @@ juce::Rectangle<int> inPicture (juce::Rectangle<int> device, int height) noexcep
 
 juce::uint8 mixed (juce::uint8 off, juce::uint8 on, float k) noexcept
 {
-    return static_cast<juce::uint8> (std::lround (static_cast<float> (off) * (1.0f - k) + static_cast<float> (on) * k));
+    return static_cast<juce::uint8> (static_cast<float> (off) * (1.0f - k) + static_cast<float> (on) * k + 0.5f);
 }
 } // namespace
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -104,7 +105,8 @@ struct SoftwareMeterFixture : ::testing::TestWithParam<Scales>
 
         const auto frame = editor->nextFrame();
         ASSERT_TRUE (frame.isValid());
-        const auto scale = static_cast<float> (editor->context.getRenderingScale());
+        // The density the render thread last drew at (as it noted it at the frame's start).
+        const auto scale = editor->renderScale.load();
 
         // The viewport the program drew in (at a fractional scale JUCE's
         // can be a pixel larger than the frame read). The atlas is decoded
@@ -154,11 +156,13 @@ TEST_P (SoftwareMeterFixture, LooksAsTheMeterProgramDrawsIt)
     }
 }
 
-TEST_P (SoftwareMeterFixture, BannerStripAndLogTextLookAsEachFrameEndsWithThem)
+/** The whole window painted, at one device pixel per pixel. */
+struct SoftwareWindowFixture : SoftwareMeterFixture
 {
-    if (GetParam().rendering != 1.0f)
-        GTEST_SKIP() << "the window painted at one device pixel per pixel";
+};
 
+TEST_P (SoftwareWindowFixture, BannerStripAndLogTextLookAsEachFrameEndsWithThem)
+{
     open();
     processor->logMessage ("Kelvo ready");
     processor->logMessage ("a second line over the faces");
@@ -202,6 +206,11 @@ TEST_P (SoftwareMeterFixture, BannerStripAndLogTextLookAsEachFrameEndsWithThem)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Scales, SoftwareMeterFixture, ::testing::Values (Scales { 1.0f, 1.0f }, Scales { 1.5f, 1.0f }, Scales { 2.0f, 1.0f }, Scales { 1.0f, 1.5f }), [] (const auto& scales)
-                          { return "window" + std::to_string (juce::roundToInt (scales.param.window * 100)) + "_rendering" + std::to_string (juce::roundToInt (scales.param.rendering * 100)); });
+std::string scalesName (const ::testing::TestParamInfo<Scales>& scales)
+{
+    return "window" + std::to_string (juce::roundToInt (scales.param.window * 100)) + "_rendering" + std::to_string (juce::roundToInt (scales.param.rendering * 100));
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, SoftwareMeterFixture, ::testing::Values (Scales { 1.0f, 1.0f }, Scales { 1.5f, 1.0f }, Scales { 2.0f, 1.0f }, Scales { 1.0f, 1.5f }), scalesName);
+INSTANTIATE_TEST_SUITE_P (WindowScales, SoftwareWindowFixture, ::testing::Values (Scales { 1.0f, 1.0f }, Scales { 1.5f, 1.0f }, Scales { 2.0f, 1.0f }), scalesName);
 } // namespace

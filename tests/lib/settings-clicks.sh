@@ -44,9 +44,22 @@ open_settings() {
     echo "    no settings window after three clicks on the meter"
     return 1
 }
+# The same for the click that closes it (seen once under AddressSanitizer,
+# with the meter drawn by the CPU through the transition).
+close_settings() {
+    local attempt
+    for attempt in 1 2 3; do
+        click_meter || { echo "    no editor to click"; return 1; }
+        if wait_for 100 settings_closed; then
+            [ "$attempt" = 1 ] || echo "    the settings window closed at click $attempt on the meter"
+            return 0
+        fi
+    done
+    echo "    the settings window stays after three more clicks on the meter"
+    return 1
+}
 toggle_stereo() {
     open_settings || return 1
     wait_for 100 settings_drawn || { echo "    the settings window is not drawn"; return 1; }
-    click_stereo_row && sleep 0.5 && click_meter || return 1
-    wait_for 100 settings_closed || { echo "    the settings window stays after a second click on the meter"; return 1; }
+    click_stereo_row && sleep 0.5 && close_settings
 }
