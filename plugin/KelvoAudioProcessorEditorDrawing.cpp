@@ -26,8 +26,6 @@ constexpr double secondMeterFrom = 0.001;
 // A needle turned half a turn points down from its pivot, below the face:
 // the program then draws the bare face (no needle, no shadow) everywhere.
 constexpr float needleOffTheFace = juce::MathConstants<float>::pi;
-// Lamp brightness the program draws as the unlit face, and from which as the lit one.
-constexpr float lampOffUpTo = 0.001f, lampOnFrom = 0.999f;
 // Columns either side of where the first meter of a pair ends, which the
 // second meter's pass covers again in the rows the first meter's needle
 // passes reach: there the rasteriser decides per pixel centre which meter a
@@ -65,19 +63,6 @@ MeterNeedleFootprint KelvoAudioProcessorEditor::processFootprint (const std::fun
 
     return *found.footprint;
 }
-
-namespace
-{
-/** The lamp brightness as the face shows it: every value the program draws
-    alike is one value here. */
-float faceLamp (float peak) noexcept
-{
-    if (peak >= lampOnFrom)
-        return 1.0f;
-
-    return peak > lampOffUpTo ? peak : 0.0f;
-}
-} // namespace
 
 bool KelvoAudioProcessorEditor::FaceKey::operator== (const FaceKey& other) const noexcept
 {
@@ -373,7 +358,7 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
     key.firstMeterEnd = end;
     key.banner = v.banner;
     key.morph = v.twoMeters ? v.morph : 0.0f;
-    key.peak = { faceLamp (v.peak[0]), v.twoMeters ? faceLamp (v.peak[1]) : 0.0f };
+    key.peak = { MeterRaster::faceLamp (v.peak[0]), v.twoMeters ? MeterRaster::faceLamp (v.peak[1]) : 0.0f };
     key.area = v.area;
 
     // The angles the frame shows: a single meter has no second needle.

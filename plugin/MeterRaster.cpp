@@ -31,6 +31,19 @@ juce::uint8 toByte (float value) noexcept
 }
 } // namespace
 
+float MeterRaster::faceLamp (float peak) noexcept
+{
+    if (peak >= lampOnFrom)
+        return 1.0f;
+
+    return peak > lampOffUpTo ? peak : 0.0f;
+}
+
+bool MeterRaster::isMidTransition (float morph) noexcept
+{
+    return morph > transitionLow && morph < transitionHigh;
+}
+
 MeterRaster::MeterRaster (juce::Image picture)
     : atlas (picture.isValid() ? picture.convertedToFormat (juce::Image::RGB) : juce::Image())
 {
@@ -103,9 +116,9 @@ void MeterRaster::shade (juce::Image& target, juce::Rectangle<int> area, const U
 
     const float cx = static_cast<float> (MeterNeedleFootprint::cellWidth) / static_cast<float> (width);
     const float cy = static_cast<float> (MeterNeedleFootprint::cellHeight) / static_cast<float> (height);
-    const float s = u.stereo, si = u.stereoinv, k = u.peak;
+    const float s = u.stereo, si = u.stereoinv, k = faceLamp (u.peak);
     const bool single = s <= singleUpTo, second = ! single && u.right >= 0.5f;
-    const bool transition = ! single && ! second && s > transitionLow && s < transitionHigh;
+    const bool transition = ! single && ! second && isMidTransition (s);
     const float pivot = si * pivotPerStereoinv + pivotBase;
     const float cosine = std::cos (u.rotation), sine = std::sin (u.rotation);
 
@@ -155,11 +168,11 @@ void MeterRaster::shade (juce::Image& target, juce::Rectangle<int> area, const U
     { return Rgb { x.r * (1.0f - t) + y.r * t, x.g * (1.0f - t) + y.g * t, x.b * (1.0f - t) + y.b * t }; };
     const auto lampFace = [&] (const Column& column)
     {
-        if (k >= lampOnFrom)
+        if (k == 1.0f)
             return row (column, 2);
 
         const auto off = row (column, 1);
-        return k > lampOffUpTo ? mix (off, row (column, 2), k) : off;
+        return k > 0.0f ? mix (off, row (column, 2), k) : off;
     };
 
     for (int py = area.getY(); py < area.getBottom(); ++py)

@@ -31,6 +31,14 @@ public:
         the same picture with its rows the other way up. */
     explicit MeterRaster (juce::Image atlas);
 
+    /** The lamp brightness as the program shows it: unlit up to 0.001, lit
+        from 0.999, the value itself between (every value it draws alike is
+        one value here). Any thread. */
+    static float faceLamp (float peak) noexcept;
+    /** Whether the program mixes the single face into the first meter of a
+        pair at this transition value. Any thread. */
+    static bool isMidTransition (float morph) noexcept;
+
     /** False for a picture too small to be the atlas: nothing is drawn. */
     bool isValid() const noexcept { return valid; }
 

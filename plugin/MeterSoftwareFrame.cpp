@@ -6,20 +6,6 @@
 
 namespace
 {
-// As the meter program: the lamp's ends, and the transition's (below the
-// first only the single meter, from the second only the pair).
-constexpr float lampOffUpTo = 0.001f, lampOnFrom = 0.999f, transitionLow = 0.001f, transitionHigh = 0.999f;
-
-/** The lamp brightness as the face shows it: every value the program draws
-    alike is one value here. */
-float faceLamp (float peak) noexcept
-{
-    if (peak >= lampOnFrom)
-        return 1.0f;
-
-    return peak > lampOffUpTo ? peak : 0.0f;
-}
-
 bool sameButNeedleAndLamp (const MeterRaster::Uniforms& a, const MeterRaster::Uniforms& b) noexcept
 {
     return a.right == b.right && a.stereo == b.stereo && a.stereoinv == b.stereoinv && a.banner == b.banner && a.placeX == b.placeX
@@ -78,7 +64,7 @@ void MeterSoftwareFrame::drawFaces (const Meters& m, int width, int height)
     // Mid-transition the faces change every frame: drawn once, at the lamps
     // as they are. Otherwise unlit and lit, so that a lamp mixes the two.
     const float morph = m.meter[0].stereo;
-    lampPair = ! (morph > transitionLow && morph < transitionHigh);
+    lampPair = ! MeterRaster::isMidTransition (morph);
 
     if (! lampPair)
     {
@@ -87,7 +73,7 @@ void MeterSoftwareFrame::drawFaces (const Meters& m, int width, int height)
 
         for (int i = 0; i < meters; ++i)
         {
-            lampShown[static_cast<size_t> (i)] = faceLamp (m.meter[static_cast<size_t> (i)].peak);
+            lampShown[static_cast<size_t> (i)] = MeterRaster::faceLamp (m.meter[static_cast<size_t> (i)].peak);
             lampArea[static_cast<size_t> (i)] = {};
         }
     }
@@ -197,7 +183,7 @@ const juce::RectangleList<int>& MeterSoftwareFrame::draw (const Meters& m, int w
     for (int i = 0; i < meters; ++i)
     {
         const auto index = static_cast<size_t> (i);
-        const float lamp = faceLamp (m.meter[index].peak);
+        const float lamp = MeterRaster::faceLamp (m.meter[index].peak);
 
         if (lamp == lampShown[index])
             continue;
