@@ -94,36 +94,23 @@ void faces (benchmark::State& state)
     label (state, w);
 }
 
-void needles (benchmark::State& state)
+/** The needles moving as they follow music from one tick to the next, and
+    with `lampToo` a lamp's brightness changing as well. */
+void moving (benchmark::State& state, bool lampToo)
 {
     const auto& w = windows[state.range (0)];
     MeterSoftwareFrame frame (raster(), footprint());
     const auto banner = stripOf (w, w.height / 321);
     frame.draw (metersFor (w, 0.4f, 0.0f, banner), w.width, w.height);
-    float needle = 0.4f;
-
-    for (auto _ : state)
-    {
-        // About the swing of a needle following music from one tick to the next.
-        needle = needle > 0.6f ? 0.4f : needle + 0.01f;
-        benchmark::DoNotOptimize (frame.draw (metersFor (w, needle, 0.0f, banner), w.width, w.height));
-    }
-
-    label (state, w);
-}
-
-void lamp (benchmark::State& state)
-{
-    const auto& w = windows[state.range (0)];
-    MeterSoftwareFrame frame (raster(), footprint());
-    const auto banner = stripOf (w, w.height / 321);
-    frame.draw (metersFor (w, 0.4f, 0.0f, banner), w.width, w.height);
-    float needle = 0.4f, brightness = 0.1f;
+    float needle = 0.4f, brightness = lampToo ? 0.1f : 0.0f;
 
     for (auto _ : state)
     {
         needle = needle > 0.6f ? 0.4f : needle + 0.01f;
-        brightness = brightness > 0.9f ? 0.1f : brightness + 0.05f;
+
+        if (lampToo)
+            brightness = brightness > 0.9f ? 0.1f : brightness + 0.05f;
+
         benchmark::DoNotOptimize (frame.draw (metersFor (w, needle, brightness, banner), w.width, w.height));
     }
 
@@ -160,8 +147,8 @@ void softwareFloor (benchmark::State& state)
 }
 
 BENCHMARK (faces)->DenseRange (0, 2)->Unit (benchmark::kMillisecond);
-BENCHMARK (needles)->DenseRange (0, 2)->Unit (benchmark::kMillisecond);
-BENCHMARK (lamp)->DenseRange (0, 2)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (moving, needles, false)->DenseRange (0, 2)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (moving, lamp, true)->DenseRange (0, 2)->Unit (benchmark::kMillisecond);
 BENCHMARK (still)->DenseRange (0, 2)->Unit (benchmark::kMillisecond);
 BENCHMARK (softwareFloor)->DenseRange (0, 2)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -190,6 +190,21 @@ steady() {
     memory "memory_$key" "$pid"
 }
 
+# with_sine key: the sine played into the Kelvo just measured at rest (pid),
+# then its CPU share and memory as cpu_key and memory_key; stops both.
+with_sine() {
+    sndfile-jackplay -l 0 "$work/sine.wav" >/dev/null 2>&1 & # its JACK client is named jackplay
+    play=$!
+    wait_for 100 jack_port_listed '^jackplay:out_2$'
+    jack_connect jackplay:out_1 Kelvo:in_1
+    jack_connect jackplay:out_2 Kelvo:in_2
+    sleep 2
+    cpu "cpu_$1" "$pid"
+    memory "memory_$1" "$pid"
+    stop_processes "$play" "$pid" >/dev/null
+    play=""
+}
+
 # -- frame time
 "$frame_bench" 2>/dev/null | sed -n 's/^\(mono\|stereo\)\(-still\)\? /frames_kelvo_\1\2 /p'
 for width in mono stereo; do
@@ -227,16 +242,7 @@ for width in mono stereo; do
     stop_processes "$pid" >/dev/null
 
     steady "kelvo_${width}_rest" Kelvo "kelvo-$width" "$work/$width.settings" "$app"
-    sndfile-jackplay -l 0 "$work/sine.wav" >/dev/null 2>&1 & # its JACK client is named jackplay
-    play=$!
-    wait_for 100 jack_port_listed '^jackplay:out_2$'
-    jack_connect jackplay:out_1 Kelvo:in_1
-    jack_connect jackplay:out_2 Kelvo:in_2
-    sleep 2
-    cpu "cpu_kelvo_${width}_sine" "$pid"
-    memory "memory_kelvo_${width}_sine" "$pid"
-    stop_processes "$play" "$pid" >/dev/null
-    play=""
+    with_sine "kelvo_${width}_sine"
 
     steady "software_$width" "Kelvo floor" software "" "$floor" --software "${flag[@]}"
     stop_processes "$pid" >/dev/null
@@ -245,16 +251,7 @@ for width in mono stereo; do
     # at rest and with the sine, beside the software floor.
     MESA_GL_VERSION_OVERRIDE=3.1 MESA_GLSL_VERSION_OVERRIDE=140 \
         steady "kelvosw_${width}_rest" Kelvo "kelvosw-$width" "$work/$width.settings" "$app"
-    sndfile-jackplay -l 0 "$work/sine.wav" >/dev/null 2>&1 &
-    play=$!
-    wait_for 100 jack_port_listed '^jackplay:out_2$'
-    jack_connect jackplay:out_1 Kelvo:in_1
-    jack_connect jackplay:out_2 Kelvo:in_2
-    sleep 2
-    cpu "cpu_kelvosw_${width}_sine" "$pid"
-    memory "memory_kelvosw_${width}_sine" "$pid"
-    stop_processes "$play" "$pid" >/dev/null
-    play=""
+    with_sine "kelvosw_${width}_sine"
 done
 SESSION
 

@@ -228,8 +228,10 @@ private:
     void updateTextRenderers();
     void drawBanner();
 
-    // Without OpenGL (message thread): what paintBanner() painted last.
+    /** The banner strip's height in the owner's pixels. */
     float bannerStripHeight() const noexcept;
+
+    // Without OpenGL (message thread): what paintBanner() painted last.
     /** The caption's scroll in device pixels. */
     int captionOffset() const noexcept;
     /** Repaints the strip when its caption has moved by a device pixel, and

@@ -91,21 +91,6 @@ juce::Image captionStrip (float dpi)
     return strip;
 }
 
-/** The text renderer's glyph cells as coverage (its red channel), for
-    painting in any colour. */
-juce::Image glyphCoverage (const juce::Image& atlas)
-{
-    if (! atlas.isValid())
-        return {};
-
-    juce::Image coverage (juce::Image::SingleChannel, atlas.getWidth(), atlas.getHeight(), false, juce::SoftwareImageType());
-
-    for (int y = 0; y < atlas.getHeight(); ++y)
-        for (int x = 0; x < atlas.getWidth(); ++x)
-            coverage.setPixelAt (x, y, juce::Colour::fromRGBA (255, 255, 255, atlas.getPixelAt (x, y).getRed()));
-
-    return coverage;
-}
 } // namespace
 
 float brimwork_gui::bannerStripHeight() const noexcept
@@ -146,7 +131,7 @@ void brimwork_gui::paintBanner (juce::Graphics& g)
     }
 
     if (! softwareGlyphs.isValid())
-        softwareGlyphs = glyphCoverage (text.atlas);
+        softwareGlyphs = text.glyphCoverage();
 
     juce::String log;
     {
@@ -186,8 +171,6 @@ void brimwork_gui::paintBanner (juce::Graphics& g)
 
     const float bottom = (1.0f - text.bannerFraction.load()) * 0.99f * h;
     const float left = w * 0.01f;
-    const int cellsPerRow = 16;
-    const int sourceW = softwareGlyphs.getWidth() / cellsPerRow, sourceH = softwareGlyphs.getHeight() / cellsPerRow;
     float top = bottom - static_cast<float> (lines.size()) * lineH;
 
     // Texels stay flat at any density (the text program snaps them), so
@@ -200,20 +183,9 @@ void brimwork_gui::paintBanner (juce::Graphics& g)
         // One dark band under the line's cells (cell by cell, anti-aliased
         // edges would show between them).
         g.setColour (juce::Colours::black);
-        g.fillRect (juce::Rectangle<float> (left, top, cellW * static_cast<float> (line.length()), cellH));
+        g.fillRect (juce::Rectangle<float> (left, top, cellW * static_cast<float> (line.getNumBytesAsUTF8()), cellH));
         g.setColour (juce::Colours::white);
-        float x = left;
-
-        for (auto c : line)
-        {
-            const auto code = static_cast<int> (static_cast<juce::uint32> (c) & 0xff);
-            g.drawImage (softwareGlyphs.getClippedImage ({ (code % cellsPerRow) * sourceW, (code / cellsPerRow) * sourceH, sourceW, sourceH }),
-                         juce::Rectangle<float> (x, top, cellW, cellH),
-                         juce::RectanglePlacement::stretchToFit,
-                         true);
-            x += cellW;
-        }
-
+        brimwork_text::paintGlyphs (g, softwareGlyphs, line, left, top, cellW, cellH);
         top += lineH;
     }
 }

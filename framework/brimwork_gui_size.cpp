@@ -66,9 +66,8 @@ void brimwork_gui::applyBounds()
 
     if (showBanner)
     {
-        const auto bannerHeight = std::floor (bannerPixels / defaultScale * windowScale);
         const auto h = owner->getHeight();
-        bannerFraction = h > 0 ? bannerHeight / static_cast<float> (h) : 0.0f;
+        bannerFraction = h > 0 ? bannerStripHeight() / static_cast<float> (h) : 0.0f;
     }
 }
 

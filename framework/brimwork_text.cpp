@@ -3,6 +3,7 @@
 #include "brimwork_glsl.h"
 #include "brimwork_quad_attribute.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace juce::gl;
@@ -67,6 +68,44 @@ brimwork_text::~brimwork_text()
     shader.reset();
     atlas = {};
     atlasTexture.release();
+}
+
+juce::Image brimwork_text::glyphCoverage (bool bolder) const
+{
+    if (! atlas.isValid())
+        return {};
+
+    juce::Image coverage (juce::Image::SingleChannel, atlas.getWidth(), atlas.getHeight(), true, juce::SoftwareImageType());
+
+    for (int y = 0; y < atlas.getHeight(); ++y)
+        for (int x = 0; x < atlas.getWidth(); ++x)
+        {
+            int k = atlas.getPixelAt (x, y).getRed();
+
+            if (bolder && x > 0)
+                k = std::min (255, k + atlas.getPixelAt (x - 1, y).getRed());
+
+            coverage.setPixelAt (x, y, juce::Colour::fromRGBA (255, 255, 255, static_cast<juce::uint8> (k)));
+        }
+
+    return coverage;
+}
+
+void brimwork_text::paintGlyphs (juce::Graphics& g, const juce::Image& coverage, const juce::String& text, float x, float top, float cellW, float cellH)
+{
+    if (! coverage.isValid())
+        return;
+
+    const int sourceW = coverage.getWidth() / cellsPerRow, sourceH = coverage.getHeight() / cellsPerRow;
+
+    for (const char* p = text.toRawUTF8(); *p != 0; ++p, x += cellW)
+    {
+        const auto code = static_cast<int> (static_cast<unsigned char> (*p));
+        g.drawImage (coverage.getClippedImage ({ (code % cellsPerRow) * sourceW, (code / cellsPerRow) * sourceH, sourceW, sourceH }),
+                     juce::Rectangle<float> (x, top, cellW, cellH),
+                     juce::RectanglePlacement::stretchToFit,
+                     true);
+    }
 }
 
 bool brimwork_text::isFractionalDpi (float value) noexcept

@@ -63,6 +63,16 @@ public:
     int cellHeight = 16;
     bool autoScale = true;
 
+    /** The atlas's glyph cells as coverage (its red channel), for painting
+        with JUCE's graphics in any colour; with `bolder` one texel bolder to
+        the right (ink also where the texel to its left has it). Invalid
+        without an atlas. Any thread. */
+    juce::Image glyphCoverage (bool bolder = false) const;
+    /** Paints the bytes of `text` from `coverage` (glyphCoverage()) in the
+        context's colour and with its filtering, one cell of cellW x cellH
+        each from (x, top). Message thread. */
+    static void paintGlyphs (juce::Graphics&, const juce::Image& coverage, const juce::String& text, float x, float top, float cellW, float cellH);
+
     /** Whether a density draws with linear filtering and snapping (fractional)
         rather than nearest filtering (integral, including 0). */
     static bool isFractionalDpi (float dpi) noexcept;

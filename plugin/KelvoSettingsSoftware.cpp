@@ -25,28 +25,6 @@ const juce::Colour filledInk (99, 99, 156);
 // The shine darkens the logo to 70 %, within the left 0.65 of the picture.
 constexpr float shineDepth = 0.3f, shineReach = 0.65f;
 
-/** A picture's red channel as coverage, bolder by one texel to the right
-    when `bold` (the list program's hover). */
-juce::Image coverageOf (const juce::Image& picture, bool bold)
-{
-    if (! picture.isValid())
-        return {};
-
-    juce::Image coverage (juce::Image::SingleChannel, picture.getWidth(), picture.getHeight(), true, juce::SoftwareImageType());
-
-    for (int y = 0; y < picture.getHeight(); ++y)
-        for (int x = 0; x < picture.getWidth(); ++x)
-        {
-            int k = picture.getPixelAt (x, y).getRed();
-
-            if (bold && x > 0)
-                k = std::min (255, k + picture.getPixelAt (x - 1, y).getRed());
-
-            coverage.setPixelAt (x, y, juce::Colour::fromRGBA (255, 255, 255, static_cast<juce::uint8> (k)));
-        }
-
-    return coverage;
-}
 } // namespace
 
 juce::String KelvoAudioProcessorSettings::rowText (int row) const
@@ -91,8 +69,9 @@ void KelvoAudioProcessorSettings::paintSoftware (juce::Graphics& g)
     {
         softwareTile = juce::ImageCache::getFromMemory (BinaryData::tile_png, BinaryData::tile_pngSize);
         softwareLogo = juce::ImageCache::getFromMemory (BinaryData::credits_png, BinaryData::credits_pngSize);
-        softwareInk = coverageOf (listText.atlas, false);
-        softwareBoldInk = coverageOf (listText.atlas, true);
+        // The list program's hover: one texel bolder.
+        softwareInk = listText.glyphCoverage();
+        softwareBoldInk = listText.glyphCoverage (true);
     }
 
     paintedLook = softwareLook();
@@ -146,8 +125,6 @@ void KelvoAudioProcessorSettings::paintSoftware (juce::Graphics& g)
         if (! ink.isValid())
             continue;
 
-        const int sourceW = ink.getWidth() / 16, sourceH = ink.getHeight() / 16;
-
         for (const bool filled : { false, true })
         {
             const juce::Graphics::ScopedSaveState saved (g);
@@ -159,17 +136,7 @@ void KelvoAudioProcessorSettings::paintSoftware (juce::Graphics& g)
                 g.excludeClipRegion (filledPart);
 
             g.setColour (filled ? filledInk : juce::Colours::white);
-            float x = x0;
-            const char* p = label.toRawUTF8();
-
-            for (; *p != 0; ++p, x += cw)
-            {
-                const auto code = static_cast<int> (static_cast<unsigned char> (*p));
-                g.drawImage (ink.getClippedImage ({ (code % 16) * sourceW, (code / 16) * sourceH, sourceW, sourceH }),
-                             juce::Rectangle<float> (x, top, cw, ch),
-                             juce::RectanglePlacement::stretchToFit,
-                             true);
-            }
+            brimwork_text::paintGlyphs (g, ink, label, x0, top, cw, ch);
         }
     }
 

@@ -7,7 +7,7 @@
 
 #include "GLTestWindow.h"
 #include "KelvoAudioProcessorEditor.h"
-#include "MeterStates.h"
+#include "MeterWindowFixture.h"
 #include "brimwork_picture_preload.h"
 #include "brimwork_texture_upload.h"
 
@@ -21,8 +21,6 @@
 
 namespace
 {
-using CapturingEditor = Capturing<KelvoAudioProcessorEditor>;
-
 /** Whether two frames look the same: no channel of any pixel more than one
     level apart. One level is where the two paths may round differently (a
     face kept in a layer and copied back, against the face shaded again);
@@ -57,49 +55,8 @@ testing::AssertionResult looksTheSame (const Frame& a, const Frame& b)
                                        << a.at (firstX, firstY).toDisplayString (true) << " against " << b.at (firstX, firstY).toDisplayString (true);
 }
 
-struct Scales
+struct FaceLayerFixture : ScaledMeterWindow
 {
-    float window, rendering;
-};
-
-struct FaceLayerFixture : ::testing::TestWithParam<Scales>
-{
-    void SetUp() override { SKIP_WITHOUT_DISPLAY(); }
-    void TearDown() override
-    {
-        editor.reset();
-        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
-    }
-
-    ScopedAppDataFolder appData;
-    std::unique_ptr<KelvoAudioProcessor> processor = makeProcessor();
-    std::unique_ptr<CapturingEditor> editor;
-
-    void open()
-    {
-        processor->setUIScale (GetParam().window);
-        juce::Desktop::getInstance().setGlobalScaleFactor (GetParam().rendering);
-        processor->logMessage ("Kelvo ready");
-        processor->logMessage ("a second line over the faces");
-        editor = std::make_unique<CapturingEditor> (*processor, processor->presets[0], processor->parameterInfos.data());
-        editor->stopTimer();
-        // The first tick sizes the window before it goes on screen: a window
-        // resized while the window manager still places it can be handed its
-        // first size back, which only its own later ticks (stopped here) undo.
-        editor->timerCallback();
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-    }
-
-    void show (const MeterState& s)
-    {
-        auto& b = editor->ballistics;
-        b.needle[0] = s.needle0, b.needle[1] = s.needle1;
-        b.lamp[0] = s.lamp0, b.lamp[1] = s.lamp1;
-        b.morph = s.morph;
-        editor->bannerPosition = s.banner;
-    }
-
     /** The frame for the state as the window draws it, the same twice again
         (kept whole, needles and all, then the kept frame), and as the program
         shading every pixel draws it. */
@@ -122,7 +79,7 @@ struct FaceLayerFixture : ::testing::TestWithParam<Scales>
 
 TEST_P (FaceLayerFixture, EveryFrameIsTheFrameOfTheProgramShadingEveryPixel)
 {
-    open();
+    open ({ "Kelvo ready", "a second line over the faces" });
 
     // The driver the test command asks Mesa for (softpipe beside llvmpipe)
     // is the one that draws.
@@ -156,8 +113,7 @@ TEST_P (FaceLayerFixture, EveryFrameIsTheFrameOfTheProgramShadingEveryPixel)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Scales, FaceLayerFixture, ::testing::Values (Scales { 1.0f, 1.0f }, Scales { 1.5f, 1.0f }, Scales { 2.0f, 1.0f }, Scales { 1.0f, 1.25f }, Scales { 1.0f, 1.5f }, Scales { 1.0f, 2.0f }, Scales { 1.5f, 2.0f }), [] (const auto& scales)
-                          { return "window" + std::to_string (juce::roundToInt (scales.param.window * 100)) + "_rendering" + std::to_string (juce::roundToInt (scales.param.rendering * 100)); });
+INSTANTIATE_TEST_SUITE_P (Scales, FaceLayerFixture, ::testing::Values (Scales { 1.0f, 1.0f }, Scales { 1.5f, 1.0f }, Scales { 2.0f, 1.0f }, Scales { 1.0f, 1.25f }, Scales { 1.0f, 1.5f }, Scales { 1.0f, 2.0f }, Scales { 1.5f, 2.0f }), scalesName);
 
 /** A texture's texels as the driver holds them, BGRA. Render thread. */
 std::vector<juce::uint8> texelsOf (juce::OpenGLTexture& texture)

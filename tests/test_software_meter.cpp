@@ -6,7 +6,7 @@
 
 #include "GLTestWindow.h"
 #include "KelvoAudioProcessorEditor.h"
-#include "MeterStates.h"
+#include "MeterWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,6 @@
 
 namespace
 {
-using CapturingEditor = Capturing<KelvoAudioProcessorEditor>;
-
 /** Levels (of 255) a channel may differ by and look the same side by side:
     the two round and filter in their own ways (llvmpipe's bilinear weights
     have 8 bits; a lamp mixed from two kept faces is rounded twice). On
@@ -65,44 +63,12 @@ Comparison compare (const Frame& frame, const juce::Image& picture, int rows, in
     return c;
 }
 
-struct Scales
+struct SoftwareMeterFixture : ScaledMeterWindow
 {
-    float window, rendering;
-};
-
-struct SoftwareMeterFixture : ::testing::TestWithParam<Scales>
-{
-    void SetUp() override { SKIP_WITHOUT_DISPLAY(); }
-    void TearDown() override
-    {
-        editor.reset();
-        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
-    }
-
-    ScopedAppDataFolder appData;
-    std::unique_ptr<KelvoAudioProcessor> processor = makeProcessor();
-    std::unique_ptr<CapturingEditor> editor;
-
-    void open()
-    {
-        processor->setUIScale (GetParam().window);
-        juce::Desktop::getInstance().setGlobalScaleFactor (GetParam().rendering);
-        editor = std::make_unique<CapturingEditor> (*processor, processor->presets[0], processor->parameterInfos.data());
-        editor->stopTimer();
-        editor->timerCallback();
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-    }
-
     /** The GL frame of a state and the CPU's picture for it, compared. */
     void expectSameLooking (const MeterState& s)
     {
-        auto& b = editor->ballistics;
-        b.needle[0] = s.needle0, b.needle[1] = s.needle1;
-        b.lamp[0] = s.lamp0, b.lamp[1] = s.lamp1;
-        b.morph = s.morph;
-        editor->bannerPosition = s.banner;
-
+        show (s);
         const auto frame = editor->nextFrame();
         ASSERT_TRUE (frame.isValid());
         // The density the render thread last drew at (as it noted it at the frame's start).
@@ -163,9 +129,7 @@ struct SoftwareWindowFixture : SoftwareMeterFixture
 
 TEST_P (SoftwareWindowFixture, BannerStripAndLogTextLookAsEachFrameEndsWithThem)
 {
-    open();
-    processor->logMessage ("Kelvo ready");
-    processor->logMessage ("a second line over the faces");
+    open ({ "Kelvo ready", "a second line over the faces" });
 
     for (const float position : { 0.0f, 0.1234f, 0.5f, 0.999f })
     {
@@ -204,11 +168,6 @@ TEST_P (SoftwareWindowFixture, BannerStripAndLogTextLookAsEachFrameEndsWithThem)
             << above.beyond << " of " << above.compared << " pixels apart, worst " << above.worst << " first at (" << above.firstX << ", " << above.firstY << ")";
         EXPECT_LT (above.meanDifference, integral ? meanLimit : 1.0);
     }
-}
-
-std::string scalesName (const ::testing::TestParamInfo<Scales>& scales)
-{
-    return "window" + std::to_string (juce::roundToInt (scales.param.window * 100)) + "_rendering" + std::to_string (juce::roundToInt (scales.param.rendering * 100));
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, SoftwareMeterFixture, ::testing::Values (Scales { 1.0f, 1.0f }, Scales { 1.5f, 1.0f }, Scales { 2.0f, 1.0f }, Scales { 1.0f, 1.5f }), scalesName);

@@ -30,34 +30,26 @@ click_stereo_row() {
 }
 # On a loaded machine a click on the meter now and then opens no settings
 # window (seen once in about twenty runs beside a parallel test suite, never
-# on a quiet machine): as a user would, the test clicks again after 10 s,
-# and says so.
-open_settings() {
+# on a quiet machine), and under AddressSanitizer, with the meter drawn by
+# the CPU through the transition, the click that closes it was once handled
+# only after 10 s: as a user would, the test clicks again after 10 s, and
+# says so.
+# click_meter_until condition what: clicks the meter until the condition
+# holds, at most three times.
+click_meter_until() {
     local attempt
     for attempt in 1 2 3; do
         click_meter || { echo "    no editor to click"; return 1; }
-        if wait_for 100 settings_listed; then
-            [ "$attempt" = 1 ] || echo "    the settings window opened at click $attempt on the meter"
+        if wait_for 100 "$1"; then
+            [ "$attempt" = 1 ] || echo "    the settings window $2 at click $attempt on the meter"
             return 0
         fi
     done
-    echo "    no settings window after three clicks on the meter"
+    echo "    the settings window not $2 after three clicks on the meter"
     return 1
 }
-# The same for the click that closes it (seen once under AddressSanitizer,
-# with the meter drawn by the CPU through the transition).
-close_settings() {
-    local attempt
-    for attempt in 1 2 3; do
-        click_meter || { echo "    no editor to click"; return 1; }
-        if wait_for 100 settings_closed; then
-            [ "$attempt" = 1 ] || echo "    the settings window closed at click $attempt on the meter"
-            return 0
-        fi
-    done
-    echo "    the settings window stays after three more clicks on the meter"
-    return 1
-}
+open_settings() { click_meter_until settings_listed opened; }
+close_settings() { click_meter_until settings_closed closed; }
 toggle_stereo() {
     open_settings || return 1
     wait_for 100 settings_drawn || { echo "    the settings window is not drawn"; return 1; }
