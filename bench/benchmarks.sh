@@ -196,8 +196,8 @@ with_sine() {
     sndfile-jackplay -l 0 "$work/sine.wav" >/dev/null 2>&1 & # its JACK client is named jackplay
     play=$!
     wait_for 100 jack_port_listed '^jackplay:out_2$'
-    jack_connect jackplay:out_1 Kelvo:in_1
-    jack_connect jackplay:out_2 Kelvo:in_2
+    jack_client 10 jack_connect jackplay:out_1 Kelvo:in_1
+    jack_client 10 jack_connect jackplay:out_2 Kelvo:in_2
     sleep 2
     cpu "cpu_$1" "$pid"
     memory "memory_$1" "$pid"

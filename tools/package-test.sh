@@ -147,17 +147,20 @@ check "the desktop entry's command is /usr/bin/$executable on PATH" test "$(comm
 icon="/usr/share/icons/hicolor/${icon_size}x$icon_size/apps/$app_id.png"
 check "icon ${icon_size}x$icon_size RGBA" test "$(identify -format '%wx%h %[channels]' "$icon" 2>/dev/null)" = "${icon_size}x$icon_size srgba"
 
-bash "$root/tests/hosts/exports.sh" /usr/lib "$address" "$build/tests/kelvo_vst3_factory_info" >"$work/exports.log" 2>&1
+# Each host run has a deadline far beyond its own time (seconds), so that a
+# hang fails this stage with the run's log instead of stalling the whole run.
+host_run() { timeout -k 10 300 bash "$@"; }
+host_run "$root/tests/hosts/exports.sh" /usr/lib "$address" "$build/tests/kelvo_vst3_factory_info" >"$work/exports.log" 2>&1
 check "installed plug-ins: exports and maker metadata (tests/hosts/exports.sh)" test $? -eq 0
 # lilv's default search path (~/.lv2, /usr/local/lib/lv2, /usr/lib/lv2), no LV2_PATH.
 lv2_home=$(mktemp -d -p "$work")
 check "lv2ls lists $uri from the system folders" eval 'env -u LV2_PATH HOME="$lv2_home" lv2ls | grep -qx "$uri"'
 check "lv2info reads it from /usr/lib/lv2" eval 'env -u LV2_PATH HOME="$lv2_home" lv2info "$uri" | grep -qE "Binary:\s+file:///usr/lib/lv2/Kelvo.lv2/libKelvo.so$"'
 for host in lv2-description jalv; do
-    bash "$root/tests/hosts/$host.sh" /usr/lib >"$work/$host.log" 2>&1
+    host_run "$root/tests/hosts/$host.sh" /usr/lib >"$work/$host.log" 2>&1
     check "installed LV2: tests/hosts/$host.sh" test $? -eq 0
 done
-bash "$root/tests/hosts/ardour.sh" /usr/lib VST3 >"$work/ardour.log" 2>&1
+host_run "$root/tests/hosts/ardour.sh" /usr/lib VST3 >"$work/ardour.log" 2>&1
 check "installed VST3 from /usr/lib/vst3 in ardour7-lua: tests/hosts/ardour.sh" test $? -eq 0
 
 # 4. Removed: nothing of it left, the plug-in folders as before.

@@ -84,7 +84,7 @@ play() { # peak: plays a looping 440 Hz sine of that peak into both inputs
     sndfile-jackplay -l 0 "$work/sine-$1.wav" >/dev/null 2>&1 &
     play_pid=$!
     wait_for 50 jack_port_listed '^jackplay:out_2$'
-    jack_connect jackplay:out_1 Kelvo:in_1 && jack_connect jackplay:out_2 Kelvo:in_2
+    jack_client 10 jack_connect jackplay:out_1 Kelvo:in_1 && jack_client 10 jack_connect jackplay:out_2 Kelvo:in_2
 }
 # Rise speed 3 (0.15 s) brings the needle within 0.1 % of its target in about
 # 1.5 s, decay speed 5 (0.25 s) in about 2.5 s; 3 s leaves room for a loaded machine.

@@ -94,8 +94,8 @@ python3 "$here/wavtool.py" sine "$work/sine.wav" 20 0.5
 sndfile-jackplay -l 0 "$work/sine.wav" >/dev/null 2>&1 &
 play_pid=$!
 wait_for 100 jack_port_listed "^jackplay:out_2" || echo "    sndfile-jackplay registered no ports"
-jack_connect jackplay:out_1 "$client:audio_in_1"
-jack_connect jackplay:out_2 "$client:audio_in_2"
+jack_client 10 jack_connect jackplay:out_1 "$client:audio_in_1"
+jack_client 10 jack_connect jackplay:out_2 "$client:audio_in_2"
 # Pixels of the meter area (above the scrolling banner) that changed by more
 # than 10 %: the needle's two positions and the lamp. A needle about 150 px
 # long and 2 px wide, drawn twice: a few hundred pixels. Rise speed 3 settles

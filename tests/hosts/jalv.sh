@@ -45,11 +45,11 @@ python3 "$here/wavtool.py" sine "$work/sine.wav" 10 "$peak"
 sndfile-jackplay -l 0 "$work/sine.wav" >"$work/play.log" 2>&1 &
 clients+=($!)
 wait_for 100 jack_port_listed "^jackplay:out_2" || echo "    sndfile-jackplay registered no ports"
-jack_connect jackplay:out_1 "$client:audio_in_1"
-jack_connect jackplay:out_2 "$client:audio_in_2"
+jack_client 10 jack_connect jackplay:out_1 "$client:audio_in_1"
+jack_client 10 jack_connect jackplay:out_2 "$client:audio_in_2"
 
 passes_through() { # label
-    jack_rec -f "$work/$1.wav" -d 2 -b 16 "$client:audio_out_1" "$client:audio_out_2" >/dev/null 2>&1
+    jack_client 20 jack_rec -f "$work/$1.wav" -d 2 -b 16 "$client:audio_out_1" "$client:audio_out_2" >/dev/null 2>&1
     read -r left right < <(python3 "$here/wavtool.py" rms "$work/$1.wav")
     echo "    output RMS $left $right, input RMS $expected_rms"
     # 16-bit recording: a few tenths of a percent of quantisation and timing slack.

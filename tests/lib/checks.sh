@@ -63,7 +63,7 @@ window_gone() { ! window_listed "$1"; }
 wm_ready() { wmctrl -m >/dev/null 2>&1; }
 
 # jack_port_listed pattern: whether a port of the current JACK server matches.
-jack_port_listed() { jack_lsp 2>/dev/null | grep -q "$1"; }
+jack_port_listed() { jack_client 5 jack_lsp 2>/dev/null | grep -q "$1"; }
 
 # running pid: the process exists and has not exited (an exited child stays a
 # zombie until waited for, and kill -0 still reaches a zombie).
@@ -80,23 +80,27 @@ none_running() {
     return 0
 }
 
-# stop_processes pid...: asks each process to stop (SIGTERM), in the order
-# given (clients before the server they talk to), allows them 5 seconds in
-# all, then kills what is left, so a process stuck on its way out never
+# stop_processes pid...: stops the processes one after another, in the order
+# given (clients before the server they talk to, so the server sees each of
+# them leave before it goes itself): each is asked to stop (SIGTERM),
+# allowed 5 seconds, then killed, so a process stuck on its way out never
 # hangs the script. Empty arguments are skipped.
 stop_processes() {
-    local pid pids=()
+    local pid
     for pid in "$@"; do
-        [ -n "$pid" ] && running "$pid" && pids+=("$pid") && kill "$pid" 2>/dev/null
+        [ -n "$pid" ] && running "$pid" || continue
+        kill "$pid" 2>/dev/null
+        wait_for 50 none_running "$pid" ||
+            { echo "process $pid did not stop within 5 s; killed"; kill -KILL "$pid" 2>/dev/null; }
+        wait "$pid" 2>/dev/null
     done
-    [ ${#pids[@]} -eq 0 ] && return 0
-    wait_for 50 none_running "${pids[@]}"
-    for pid in "${pids[@]}"; do
-        running "$pid" && echo "process $pid did not stop within 5 s; killed" && kill -KILL "$pid" 2>/dev/null
-    done
-    wait "${pids[@]}" 2>/dev/null
     return 0
 }
+
+# jack_client seconds command...: runs a JACK client program (jack_lsp,
+# jack_connect, jack_rec) with a deadline, so a server that stops answering
+# fails the step instead of hanging the run.
+jack_client() { timeout -k 2 "$@"; }
 
 # start_jack_server name log: starts a JACK server with the dummy backend
 # (48 kHz, 512-frame periods) as `name`, exports JACK_DEFAULT_SERVER and

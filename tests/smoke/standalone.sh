@@ -48,7 +48,7 @@ jack_client_present() {
         return 0
     fi
     echo "    JACK ports after $((SECONDS - start)) s:"
-    jack_lsp 2>&1 | sed 's/^/      /'
+    jack_client 5 jack_lsp 2>&1 | sed 's/^/      /'
     return 1
 }
 
