@@ -98,43 +98,6 @@ bool brimwork_layer::prepare (int width, int height)
     return complete;
 }
 
-juce::Rectangle<int> brimwork_layer::windowSurfaceWithin (int width, int height) const
-{
-    glBindFramebuffer (GL_READ_FRAMEBUFFER, windowFrameBuffer);
-
-    // The last column (in the bottom row) and the last row (in the left
-    // column) the surface holds, of the viewport's last two.
-    const auto extent = [] (int size, auto holds)
-    {
-        for (int s = size; s > 0 && s >= size - 1; --s)
-            if (holds (s))
-                return s;
-
-        return 0;
-    };
-    const int w = extent (width, [] (int x)
-                          { return surfaceHolds (x, 1); });
-    const int h = extent (height, [] (int y)
-                          { return surfaceHolds (1, y); });
-
-    if (w == 0 || h == 0)
-        return {};
-
-    return { w, h };
-}
-
-bool brimwork_layer::surfaceHolds (int width, int height)
-{
-    // Reading a pixel outside the surface leaves the destination as it was:
-    // with two different guesses there, a pixel that is really read shows
-    // the same colour both times.
-    glPixelStorei (GL_PACK_ALIGNMENT, 1);
-    std::array<GLubyte, 4> first { 0, 0, 0, 0 }, second { 255, 255, 255, 255 };
-    glReadPixels (width - 1, height - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, first.data());
-    glReadPixels (width - 1, height - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, second.data());
-    return first == second;
-}
-
 // The layer keeps the window's rows upside down: the window's top row
 // first, as window systems keep them in memory, so that a driver copies
 // rows of memory as they are instead of turning them over.

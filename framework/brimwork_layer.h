@@ -30,23 +30,8 @@ public:
         pixels unchanged: draw every frame then. */
     bool prepare (int width, int height);
 
-    /** The part of a width x height viewport that the window's surface
-        covers, from its lower left corner: all of it, or up to a pixel less
-        across and up (JUCE rounds the viewport up and the surface to the
-        nearest pixel, so at a fractional rendering scale the surface can
-        stay a pixel short). Empty when the surface is shorter still: JUCE
-        resizes the native window from the message thread, a little after the
-        viewport has the new size, and a frame drawn in between is cut to the
-        old size and must not be kept. */
-    juce::Rectangle<int> windowSurfaceWithin (int width, int height) const;
-
-    /** True when the bound read framebuffer's surface holds width x height
-        pixels: its top-right pixel reads the same whatever the destination
-        held before (a pixel outside the surface is not read). */
-    static bool surfaceHolds (int width, int height);
-
     /** Copies the window's pixels in `surface` (a part of the viewport from
-        its lower left corner, as windowSurfaceWithin gives it) into the layer. */
+        its lower left corner, as brimwork_window_surface gives it) into the layer. */
     void store (juce::Rectangle<int> surface) const;
     /** Copies them back onto the window. */
     void restore (juce::Rectangle<int> surface) const;

@@ -7,6 +7,7 @@
 #include "MeterSoftwareFrame.h"
 #include "ParameterMirror.h"
 #include "brimwork_gui.h"
+#include "brimwork_window_surface.h"
 
 #include <array>
 
@@ -217,6 +218,8 @@ private:
 
     /** The faces alone, and the faces with the needles as last kept. */
     brimwork_layer faceLayer, frameLayer;
+    /** What of the viewport the window's surface covers. */
+    brimwork_window_surface windowSurface;
     FaceKey faceKey;
     /** The needles' angles in frameLayer, and in the last frame drawn. */
     std::array<float, 2> frameRotation { 0.0f, 0.0f }, lastRotation { 0.0f, 0.0f };

@@ -128,6 +128,7 @@ void KelvoAudioProcessorEditor::newOpenGLContextCreated()
     contextCreated();
     addLayer (faceLayer);
     addLayer (frameLayer);
+    windowSurface.reset();
     faceDrawn = frameDrawn = firstFrameDrawn = faceRestored = frameRestored = false;
     memoryReturns = 0;
 
@@ -364,16 +365,11 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
     // The angles the frame shows: a single meter has no second needle.
     const std::array<float, 2> needles { v.rotation[0], v.twoMeters ? v.rotation[1] : 0.0f };
 
-    // The surface the kept faces were drawn on. One short of the viewport is
-    // measured again every frame: a surface still being resized grows to
-    // it, and the faces are drawn again then.
-    key.surface = faceKey.surface;
-    const bool sameFaces = faceDrawn && key == faceKey;
+    // The part of the viewport the window's surface covers: a surface that
+    // grows to the viewport later gets its faces drawn again then.
+    key.surface = windowSurface.within (w, h, context.getRenderingScale());
 
-    if (! sameFaces || faceKey.surface != juce::Rectangle<int> (w, h))
-        key.surface = faceLayer.windowSurfaceWithin (w, h);
-
-    if (! sameFaces || key.surface != faceKey.surface)
+    if (! faceDrawn || ! (key == faceKey))
     {
         // Until the window has its size, frames are shaded whole.
         if (key.surface.isEmpty())

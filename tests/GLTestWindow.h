@@ -11,7 +11,7 @@
 #include "brimwork_font_data.h"
 #include "brimwork_glsl.h"
 #include "brimwork_gui.h"
-#include "brimwork_layer.h"
+#include "brimwork_window_surface.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,8 @@ inline Frame readFrame (int logicalWidth, int logicalHeight, float scale)
     // scale it can be a pixel wider than the frame read).
     const auto sized = juce::Rectangle<int> (logicalWidth, logicalHeight) * (double) scale;
     frame.drawnAtItsSize = frame.drawnWidth == sized.getWidth() && frame.drawnHeight == sized.getHeight();
-    frame.whole = brimwork_layer::surfaceHolds (width, height);
+    const auto surface = brimwork_window_surface::reported();
+    frame.whole = surface.has_value() && surface->getWidth() >= width && surface->getHeight() >= height;
     if (const auto* renderer = glGetString (GL_RENDERER))
         frame.renderer = reinterpret_cast<const char*> (renderer);
     return frame;

@@ -171,28 +171,37 @@ TEST (TextureUpload, GivesTheTexelsOfJucesOwnUploadForEveryPixelFormat)
     EXPECT_EQ (pictures[0].getFormat(), juce::Image::RGB);
 }
 
-TEST (WindowLayer, MeasuresTheSurfaceUpToAPixelShortOfTheViewport)
+TEST (WindowSurface, CoversTheViewportUpToAPixelShortAndAsksTheWindowSystemUntilItHasJucesSize)
 {
     SKIP_WITHOUT_DISPLAY();
     ScopedAppDataFolder appData;
     auto processor = makeProcessor();
 
-    // Viewports against the window's 64 x 48 surface.
+    // Viewports against the window's 64 x 48 surface, each asked for on
+    // three frames in a row: never on the first (the driver may still draw
+    // at the size before), then as covered.
     struct Case
     {
         int width, height;
+        double scale;
         juce::Rectangle<int> covered;
+        int timesAsked;
     };
     const Case cases[] = {
-        { 64, 48, { 64, 48 } },
-        { 30, 20, { 30, 20 } }, // within the surface
-        { 65, 48, { 64, 48 } }, // a pixel short across (rounding)
-        { 64, 49, { 64, 48 } }, // ... up
-        { 65, 49, { 64, 48 } },
-        { 66, 48, {} }, // further: a surface still being resized
-        { 64, 50, {} },
+        { 64, 48, 1.0, { 64, 48 }, 2 }, // the window's own size
+        { 30, 20, 1.0, { 30, 20 }, 2 }, // within the surface
+        { 65, 48, 1.5, { 64, 48 }, 2 }, // JUCE's rounding at 1.5: 43 x 32 logical pixels
+        { 64, 49, 1.5, { 64, 48 }, 3 }, // a pixel short of no size JUCE gives: may still grow
+        { 65, 48, 1.0, { 64, 48 }, 3 }, // ... at scale 1, where JUCE gives 65
+        { 66, 48, 1.0, {}, 3 }, // further short: a surface still being resized
+        { 64, 50, 1.5, {}, 3 },
     };
-    std::vector<juce::Rectangle<int>> measured;
+    struct Measured
+    {
+        std::array<juce::Rectangle<int>, 3> covered;
+        int timesAsked = 0;
+    };
+    std::vector<Measured> measured;
     std::atomic<bool> done { false };
 
     // Made after what its frames use, so that it goes first.
@@ -203,14 +212,18 @@ TEST (WindowLayer, MeasuresTheSurfaceUpToAPixelShortOfTheViewport)
                             if (done.load())
                                 return;
 
-                            brimwork_layer layer;
-                            layer.create();
+                            for (const auto& c : cases)
+                            {
+                                brimwork_window_surface surface;
+                                Measured m;
 
-                            if (layer.prepare (64, 48))
-                                for (const auto& c : cases)
-                                    measured.push_back (layer.windowSurfaceWithin (c.width, c.height));
+                                for (auto& covered : m.covered)
+                                    covered = surface.within (c.width, c.height, c.scale);
 
-                            layer.release();
+                                m.timesAsked = surface.timesAsked();
+                                measured.push_back (m);
+                            }
+
                             done = true; });
 
     ASSERT_TRUE (pumpUntil ([&]
@@ -220,7 +233,54 @@ TEST (WindowLayer, MeasuresTheSurfaceUpToAPixelShortOfTheViewport)
     ASSERT_EQ (measured.size(), std::size (cases));
 
     for (size_t i = 0; i < std::size (cases); ++i)
-        EXPECT_EQ (measured[i], cases[i].covered) << cases[i].width << " x " << cases[i].height;
+    {
+        const auto& c = cases[i];
+        const auto where = juce::String (c.width) + " x " + juce::String (c.height) + " at " + juce::String (c.scale);
+
+        EXPECT_EQ (measured[i].covered[0], juce::Rectangle<int>()) << where;
+        EXPECT_EQ (measured[i].covered[1], c.covered) << where;
+        EXPECT_EQ (measured[i].covered[2], c.covered) << where;
+
+        EXPECT_EQ (measured[i].timesAsked, c.timesAsked) << where;
+    }
+}
+
+TEST (WindowSurface, ExpectsTheSizeJuceGivesTheNativeWindow)
+{
+    // A logical size, JUCE's viewport for it (the smallest integer container
+    // of it scaled) and the native window's size (rounded to the nearest
+    // pixel, ties to even) at each scale.
+    struct Case
+    {
+        double scale;
+        int logicalWidth, logicalHeight;
+        juce::Rectangle<int> window;
+    };
+    const Case cases[] = {
+        { 1.0, 505, 321, { 505, 321 } },
+        { 1.5, 337, 214, { 506, 321 } }, // 505.5 (to the even 506) x 321
+        { 1.5, 339, 215, { 508, 322 } }, // 508.5 (to 508) x 322.5 (to 322): a pixel short both ways
+        { 1.25, 505, 321, { 631, 401 } }, // 631.25 x 401.25
+        { 2.0, 505, 321, { 1010, 642 } },
+        { 1.1, 505, 321, { 556, 353 } }, // 555.5 (to 556) x 353.1
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto viewport = juce::Rectangle<int> (c.logicalWidth, c.logicalHeight) * c.scale;
+        EXPECT_EQ (brimwork_window_surface::expectedFor (viewport.getWidth(), viewport.getHeight(), c.scale), c.window)
+            << c.logicalWidth << " x " << c.logicalHeight << " at " << c.scale;
+    }
+
+    // Below a scale of 1, several logical sizes share a viewport: at 0.5,
+    // 3 and 4 have a viewport of 2 and windows of 2 and 2 (one size), 5 and
+    // 6 a viewport of 3 and windows of 2 and 3; at 0.25, 5 to 8 a viewport
+    // of 2 and windows of 1 and 2.
+    EXPECT_EQ (brimwork_window_surface::expectedFor (2, 2, 0.5), juce::Rectangle<int> (2, 2));
+    EXPECT_EQ (brimwork_window_surface::expectedFor (3, 3, 0.5), juce::Rectangle<int>());
+    EXPECT_EQ (brimwork_window_surface::expectedFor (2, 2, 0.25), juce::Rectangle<int>());
+    EXPECT_EQ (brimwork_window_surface::expectedFor (0, 48, 1.5), juce::Rectangle<int>());
+    EXPECT_EQ (brimwork_window_surface::expectedFor (64, 48, std::numeric_limits<double>::quiet_NaN()), juce::Rectangle<int>());
 }
 
 TEST (PicturePreload, HandsTheDecodedPictureOverOnceAndDecodesAgainWhenAsked)
