@@ -49,7 +49,8 @@ jack_client 10 jack_connect jackplay:out_1 "$client:audio_in_1"
 jack_client 10 jack_connect jackplay:out_2 "$client:audio_in_2"
 
 passes_through() { # label
-    jack_client 20 jack_rec -f "$work/$1.wav" -d 2 -b 16 "$client:audio_out_1" "$client:audio_out_2" >/dev/null 2>&1
+    jack_client 20 jack_rec -f "$work/$1.wav" -d 2 -b 16 "$client:audio_out_1" "$client:audio_out_2" >"$work/rec-$1.log" 2>&1 ||
+        echo "    jack_rec ended with status $? (124: still recording after 20 s)"
     read -r left right < <(python3 "$here/wavtool.py" rms "$work/$1.wav")
     echo "    output RMS $left $right, input RMS $expected_rms"
     # 16-bit recording: a few tenths of a percent of quantisation and timing slack.
@@ -79,5 +80,6 @@ exec 3>&-
 echo "$passed passed, $failed failed"
 if [ "$failed" -ne 0 ]; then
     echo "--- jalv"; cat "$work/jalv.log"; echo "--- jackd"; cat "$work/jackd.log"
+    for log in "$work"/rec-*.log; do [ -f "$log" ] && { echo "--- $(basename "$log")"; cat "$log"; }; done
     exit 1
 fi
