@@ -19,11 +19,10 @@
 
 namespace
 {
-class TimedEditor : public KelvoAudioProcessorEditor
+class TimedFrames : public KelvoAudioProcessorEditor
 {
 public:
     using KelvoAudioProcessorEditor::KelvoAudioProcessorEditor;
-    ~TimedEditor() override { detach(); }
 
     void renderOpenGL() override
     {
@@ -46,6 +45,8 @@ private:
     std::mutex mutex;
     std::vector<double> times;
 };
+
+using TimedEditor = brimwork_attached<TimedFrames>;
 
 int noXErrors (Display*, XErrorEvent*) { return 0; }
 

@@ -77,6 +77,11 @@ void brimwork_gui::attach()
 
 void brimwork_gui::detach()
 {
+    if (detached)
+        return;
+
+    detached = true;
+
     for (const auto& id : parameterIds)
         dsp->apvts->removeParameterListener (id, this);
 

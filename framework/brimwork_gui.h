@@ -1,5 +1,6 @@
 #pragma once
 
+#include "brimwork_attached.h"
 #include "brimwork_context_share.h"
 #include "brimwork_dsp.h"
 #include "brimwork_layer.h"
@@ -24,15 +25,17 @@
     make an OpenGL 3.2 core context no context is attached, and the window
     draws the same with JUCE's graphics (drawsWithOpenGL(), paintBanner()).
 
-    A window derived from it follows this protocol:
-    - constructor: its members, addParameterListener() per parameter, attach();
+    A window derived from it is made as brimwork_attached<Window> (its own
+    constructors protected), which attaches it once built and detaches it
+    before it is destroyed, and follows this protocol:
+    - constructor: its members, addParameterListener() per parameter;
+    - windowAttached(): what it does once its context and timer run;
     - newOpenGLContextCreated(): createShader(), loadTexture(), addTextRenderer(), then contextCreated();
     - renderOpenGL(): beginFrame(), bind the quad (bindQuad()), its drawing, endFrame();
     - timerCallback(): its own work, then update();
     - without OpenGL, paint(): its drawing, then paintBanner(); its ticks
       repaint what changed;
-    - openGLContextClosing(): contextClosing() only;
-    - destructor: detach() before anything else.
+    - openGLContextClosing(): contextClosing() only.
 */
 class brimwork_gui : public juce::OpenGLRenderer,
                      public juce::AudioProcessorValueTreeState::Listener,
@@ -53,11 +56,6 @@ public:
     ~brimwork_gui() override;
 
     //==============================================================================
-    /** Takes the window scale, sizes the owner, attaches the context (when
-        the display can make an OpenGL 3.2 core context: brimwork_gl_probe)
-        and starts the timer. Last step of the window's constructor. Message
-        thread. */
-    void attach();
     /** False when the display cannot make an OpenGL 3.2 core context: the
         window then has no context, and its owner paints it with JUCE's
         graphics (paint(), ending with paintBanner()). Known after attach();
@@ -72,8 +70,9 @@ public:
     /** Removes the listeners, stops the timer and detaches the context. JUCE
         7.0.5 closes the context inside this call, on this thread: it waits
         for the shared render thread's current pass over every context, then
-        makes this one current here and calls openGLContextClosing. First
-        step of the window's destructor. Message thread. */
+        makes this one current here and calls openGLContextClosing. Done by
+        brimwork_attached's destructor, first; earlier calls are allowed
+        (the window then stays still), later ones do nothing. Message thread. */
     void detach();
     /** Follows a parameter of the processor; call before attach(). Message thread. */
     void addParameterListener (const juce::String& id);
@@ -216,7 +215,22 @@ public:
         it draws again as soon as it is shown. */
     static constexpr int visibilityCheckTicks = 15;
 
+protected:
+    /** Called right after attach(), by brimwork_attached: what the window
+        does once its context and timer run (its first size, ...). Message
+        thread. */
+    virtual void windowAttached() {}
+
 private:
+    template <typename>
+    friend class brimwork_attached;
+
+    /** Takes the window scale, sizes the owner, attaches the context (when
+        the display can make an OpenGL 3.2 core context: brimwork_gl_probe),
+        starts the timer. Message thread. */
+    void attach();
+    bool detached = false;
+
     /** Whether the window could be seen when last asked, and the ticks until
         it is asked again. Message thread. */
     bool canBeSeen = true;

@@ -209,7 +209,7 @@ bool KelvoAudioProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* KelvoAudioProcessor::createEditor()
 {
-    return new KelvoAudioProcessorEditor (*this, presets[(size_t) currentPreset.load()], parameterInfos.data());
+    return new brimwork_attached<KelvoAudioProcessorEditor> (*this, presets[(size_t) currentPreset.load()], parameterInfos.data());
 }
 
 bool KelvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -41,9 +41,10 @@ KelvoAudioProcessorEditor::KelvoAudioProcessorEditor (KelvoAudioProcessor& p, Pr
     parameterMirrors[nominal].setText (nominalText (parameterMirrors[nominal].value));
     ballistics.setNominal (parameterMirrors[nominal].value);
     ballistics.morph = parameterMirrors[stereo].value.load();
+}
 
-    attach();
-
+void KelvoAudioProcessorEditor::windowAttached()
+{
     // A stored height may come from anywhere (a state of another machine, or
     // no sense at all): the window opens within its limits, and that is stored.
     const int h = boundedMeterHeight (processor->editorHeight.load(), windowScale);
@@ -63,7 +64,6 @@ KelvoAudioProcessorEditor::~KelvoAudioProcessorEditor()
 {
     // The settings window draws from this window's mirrors: it goes first.
     closeSettingsWindow();
-    detach();
     meterShader.reset();
 }
 
@@ -319,7 +319,7 @@ void KelvoAudioProcessorEditor::toggleSettingsWindow()
         return;
     }
 
-    processor->settingsWindow = new KelvoAudioProcessorSettings (processor, numParameterMirrors, parameterMirrors.data());
+    processor->settingsWindow = new brimwork_attached<KelvoAudioProcessorSettings> (processor, numParameterMirrors, parameterMirrors.data());
     processor->settingsWindow->setVisible (true);
     placeSettingsPending = true;
 }

@@ -43,7 +43,6 @@ public:
         their proportions within it, instead of asking again every tick. */
     static constexpr int refusedSizeTicks = 5;
 
-    KelvoAudioProcessorEditor (KelvoAudioProcessor& processor, Preset current, const ParameterInfo* infos);
     ~KelvoAudioProcessorEditor() override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -138,6 +137,12 @@ public:
         rounding of the window's logical size, the strip's height and the
         viewport (about a pixel each). */
     static constexpr float proportionSlack = 2.0f;
+
+protected:
+    /** Made as brimwork_attached<KelvoAudioProcessorEditor> (the processor's createEditor()). */
+    KelvoAudioProcessorEditor (KelvoAudioProcessor& processor, Preset current, const ParameterInfo* infos);
+    /** Sizes the window: its stored height within the limits, the width of the transition's value. */
+    void windowAttached() override;
 
 private:
     /** The needle footprint of the process's atlas: found from `decoded()`

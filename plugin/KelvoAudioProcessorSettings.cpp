@@ -60,14 +60,12 @@ KelvoAudioProcessorSettings::KelvoAudioProcessorSettings (KelvoAudioProcessor* p
     // The native title bar and always-on-top make JUCE replace the window's
     // native peer on Linux; done after attach() that races the new render
     // thread, which may then draw into the destroyed X window. So the peer
-    // gets its final form first, and only then the OpenGL context.
+    // gets its final form first, and only then (brimwork_attached) the OpenGL
+    // context. Its creator shows it (setVisible) once attached: the render
+    // thread starts drawing as soon as the window is on screen.
     setUsingNativeTitleBar (true);
     setResizable (false, false);
     setAlwaysOnTop (true);
-    attach();
-    // Its creator shows it (setVisible) once the whole object is built: the
-    // render thread starts drawing as soon as the window is on screen, and a
-    // frame must never reach a half-built subclass.
 }
 
 KelvoAudioProcessorSettings::~KelvoAudioProcessorSettings()
@@ -75,8 +73,6 @@ KelvoAudioProcessorSettings::~KelvoAudioProcessorSettings()
     // A window made outside the meter window (tests) must not forget the real one.
     if (processor->settingsWindow == this)
         processor->settingsWindow = nullptr;
-
-    detach();
 }
 
 int KelvoAudioProcessorSettings::itemAt (float x, float y) const noexcept

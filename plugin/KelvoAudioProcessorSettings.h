@@ -37,9 +37,6 @@ public:
     static constexpr float shineStart = 0.65f, shineIdle = -1.0f;
     static constexpr double shineStep = 0.0815;
 
-    /** Message thread (the meter window's toggleSettingsWindow). Builds the
-        window hidden; the creator shows it with setVisible (true). */
-    KelvoAudioProcessorSettings (KelvoAudioProcessor* processor, int numParameterMirrors, ParameterMirror* parameterMirrors);
     /** Message thread. */
     ~KelvoAudioProcessorSettings() override;
 
@@ -99,6 +96,12 @@ public:
     std::shared_ptr<brimwork_program> creditsShader;
     brimwork::Relaxed<float> scrollTime { 0.0f };
     float valueAtPress = 0.0f; // normalised value at the press, never rebased: names the edit
+
+protected:
+    /** Message thread (the meter window's toggleSettingsWindow), made as
+        brimwork_attached<KelvoAudioProcessorSettings>. Builds the window
+        hidden; the creator shows it with setVisible (true). */
+    KelvoAudioProcessorSettings (KelvoAudioProcessor* processor, int numParameterMirrors, ParameterMirror* parameterMirrors);
 
 private:
     /** The parameter of a row, or null. Message thread. */

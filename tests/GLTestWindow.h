@@ -156,12 +156,10 @@ private:
 
 /** One of the product's windows with a read-back of every finished frame. */
 template <typename Window>
-class Capturing : public Window
+class FrameCapture : public Window
 {
 public:
     using Window::Window;
-
-    ~Capturing() override { this->detach(); } // no frame may reach a half-destroyed window
 
     void renderOpenGL() override
     {
@@ -178,30 +176,25 @@ private:
     FrameStore captured;
 };
 
-class GLTestWindow : public juce::Component, public brimwork_gui
+/** The window as the product makes it (brimwork_attached), capturing. */
+template <typename Window>
+using Capturing = brimwork_attached<FrameCapture<Window>>;
+
+/** A plain window of the GUI base with hooks into its frames (GLTestWindow). */
+class TestWindow : public juce::Component, public brimwork_gui
 {
 public:
-    using Hook = std::function<void (GLTestWindow&)>;
+    using Hook = std::function<void (TestWindow&)>;
 
-    GLTestWindow (KelvoAudioProcessor& processor, int logicalWidth, int logicalHeight, bool banner, Hook onCreated = {})
-        : brimwork_gui (this, &processor, logicalWidth, logicalHeight, 1.0f, banner)
-        , createdHook (std::move (onCreated))
+    //==============================================================================
+    void windowAttached() override
     {
-        setBounds (100, 100, 64, 64); // where it opens when attach() sizes nothing
-        addParameterListener ("nominal");
-        addParameterListener ("no such parameter");
-        attach();
         // Shown only once attached, as the product's windows are: JUCE's
         // attachTo() on a window already showing starts the render thread on
         // the context before it has stored its own attachment (a data race
         // inside JUCE that ThreadSanitizer reports).
         addToDesktop (0);
         setVisible (true);
-    }
-
-    ~GLTestWindow() override
-    {
-        detach();
     }
 
     //==============================================================================
@@ -290,6 +283,16 @@ public:
     std::atomic<int> created { 0 }, closed { 0 }, ticks { 0 }, parameterCalls { 0 };
     float clearColour[3] { 0.2f, 0.4f, 0.6f };
 
+protected:
+    TestWindow (KelvoAudioProcessor& processor, int logicalWidth, int logicalHeight, bool banner, Hook onCreated = {})
+        : brimwork_gui (this, &processor, logicalWidth, logicalHeight, 1.0f, banner)
+        , createdHook (std::move (onCreated))
+    {
+        setBounds (100, 100, 64, 64); // where it opens when attach() sizes nothing
+        addParameterListener ("nominal");
+        addParameterListener ("no such parameter");
+    }
+
 private:
     Hook createdHook;
     std::mutex mutex; // guards drawHook
@@ -297,6 +300,8 @@ private:
     std::function<void()> closingHook; // message thread
     FrameStore captured;
 };
+
+using GLTestWindow = brimwork_attached<TestWindow>;
 
 /** Saves a frame as a PNG under the build's test-output folder, for people
     to look at; returns the file. */

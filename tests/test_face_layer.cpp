@@ -146,7 +146,7 @@ TEST (TextureUpload, GivesTheTexelsOfJucesOwnUploadForEveryPixelFormat)
     std::vector<std::string> failures;
     std::atomic<bool> done { false };
 
-    GLTestWindow window (*processor, 64, 64, false, [&] (GLTestWindow&)
+    GLTestWindow window (*processor, 64, 64, false, [&] (TestWindow&)
                          {
                              for (const auto& picture : pictures)
                              {
@@ -207,7 +207,7 @@ TEST (WindowSurface, CoversTheViewportUpToAPixelShortAndAsksTheWindowSystemUntil
     // Made after what its frames use, so that it goes first.
     GLTestWindow window (*processor, 64, 48, false);
     window.waitUntilSettled();
-    window.setDrawHook ([&] (GLTestWindow&)
+    window.setDrawHook ([&] (TestWindow&)
                         {
                             if (done.load())
                                 return;

@@ -57,7 +57,7 @@ TEST_F (GuiFixture, ContextClosingReleasesEverythingAndRecreationDrawsAgain)
     std::shared_ptr<brimwork_program> program;
     juce::OpenGLTexture texture;
 
-    auto window = std::make_unique<GLTestWindow> (*processor, 300, 100, true, [&] (GLTestWindow& w)
+    auto window = std::make_unique<GLTestWindow> (*processor, 300, 100, true, [&] (TestWindow& w)
                                                   {
         program = w.createShader (brimwork::glsl::bannerVertex, brimwork::glsl::bannerFragment);
         w.loadTexture (texture, brimwork::captionPng, brimwork::captionPngSize, GL_NEAREST, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_REPEAT);
@@ -131,7 +131,7 @@ TEST_F (GuiFixture, ClosingDeletesTheGLObjects)
     // Written on the render thread, read by the test.
     std::atomic<GLuint> programId { 0 }, textureId { 0 }, bufferId { 0 }, textTextureId { 0 };
 
-    auto window = std::make_unique<GLTestWindow> (*processor, 200, 100, true, [&] (GLTestWindow& w)
+    auto window = std::make_unique<GLTestWindow> (*processor, 200, 100, true, [&] (TestWindow& w)
                                                   {
         program = w.createShader (brimwork::glsl::textVertex, brimwork::glsl::textFragment);
         w.loadTexture (texture, brimwork::fontPng, brimwork::fontPngSize, GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
@@ -147,7 +147,7 @@ TEST_F (GuiFixture, ClosingDeletesTheGLObjects)
         seen.textTexture = glIsTexture (textTextureId);
         seen.checked = true; });
 
-    window->setDrawHook ([&] (GLTestWindow& w)
+    window->setDrawHook ([&] (TestWindow& w)
                          {
         bufferId = w.quadBuffer;
         textTextureId = w.text.atlasTexture.getTextureID(); });
@@ -171,7 +171,7 @@ TEST_F (GuiFixture, LoadTextureWithBytesThatDoNotDecodeLeavesItEmpty)
     const char garbage[] = "not a picture at all";
     juce::OpenGLTexture texture;
 
-    auto window = std::make_unique<GLTestWindow> (*processor, 100, 100, false, [&] (GLTestWindow& w)
+    auto window = std::make_unique<GLTestWindow> (*processor, 100, 100, false, [&] (TestWindow& w)
                                                   { w.loadTexture (texture, garbage, (int) sizeof (garbage), GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT); });
 
     EXPECT_TRUE (window->nextFrame().isValid());
@@ -197,7 +197,7 @@ TEST_F (GuiFixture, WorkedExampleAtScaleTwoAndRenderingScaleOnePointFive)
     juce::Desktop::getInstance().setGlobalScaleFactor (1.5f);
 
     brimwork_text scaled; // an autoScale renderer beside the base's own
-    auto window = std::make_unique<GLTestWindow> (*processor, 400, 300, true, [&] (GLTestWindow& w)
+    auto window = std::make_unique<GLTestWindow> (*processor, 400, 300, true, [&] (TestWindow& w)
                                                   { w.addTextRenderer (scaled); });
 
     EXPECT_EQ (window->getWidth(), 800);

@@ -21,7 +21,7 @@ struct AlertFixture : ::testing::Test
     std::vector<brimwork::ShaderAlert> buildInWindow (const char* vertex, const char* fragment)
     {
         auto processor = makeProcessor();
-        GLTestWindow window (*processor, 100, 100, false, [&] (GLTestWindow& w)
+        GLTestWindow window (*processor, 100, 100, false, [&] (TestWindow& w)
                              { w.createShader (vertex, fragment); });
         window.nextFrame();
         pumpFor (50);
@@ -64,7 +64,7 @@ TEST_F (AlertFixture, TextRendererReportsItsStagesToo)
     auto processor = makeProcessor();
     brimwork_text broken;
     broken.fragmentSource = brokenShader;
-    GLTestWindow window (*processor, 100, 100, false, [&] (GLTestWindow& w)
+    GLTestWindow window (*processor, 100, 100, false, [&] (TestWindow& w)
                          { w.addTextRenderer (broken); });
     window.nextFrame();
     pumpFor (50);

@@ -13,7 +13,7 @@ struct TextFixture : ::testing::Test
     void SetUp() override
     {
         SKIP_WITHOUT_DISPLAY();
-        window = std::make_unique<GLTestWindow> (*processor, windowWidth, windowHeight, false, [this] (GLTestWindow& w)
+        window = std::make_unique<GLTestWindow> (*processor, windowWidth, windowHeight, false, [this] (TestWindow& w)
                                                  { w.addTextRenderer (renderer); });
         window->waitUntilSettled();
     }
@@ -21,7 +21,7 @@ struct TextFixture : ::testing::Test
     /** One frame with `text` drawn white on opaque black. */
     Frame drawn (const juce::String& text, float x, float y, float hAlign, float vAlign)
     {
-        window->setDrawHook ([=] (GLTestWindow&)
+        window->setDrawHook ([=] (TestWindow&)
                              { renderer.draw (1, 1, 1, 1, 0, 0, 0, 1, text, x, y, hAlign, vAlign); });
         return window->nextFrame();
     }
@@ -156,7 +156,7 @@ TEST_F (TextFixture, DensityChoosesFilteringAndSnapping)
     for (const auto& c : cases)
     {
         const float density = c.dpi;
-        window->setDrawHook ([&, density] (GLTestWindow&)
+        window->setDrawHook ([&, density] (TestWindow&)
                              {
             renderer.dpi = density;
             renderer.draw (1, 1, 1, 1, 0, 0, 0, 1, "Ab", 0, 0, 0, 0);
