@@ -220,6 +220,19 @@ void brimwork_gui::contextClosing()
     quadBuffer = 0;
 }
 
+brimwork_gui::Registered brimwork_gui::registered() const
+{
+    Registered r;
+    r.programs = shaders.size();
+    r.textures = textures.size();
+    r.quadBuffer = quadBuffer;
+    r.bannerTexture = bannerTexture.getTextureID();
+    r.bannerProgram = bannerShader != nullptr ? bannerShader->getProgramID() : 0;
+    const std::lock_guard<std::mutex> lock (textRenderersLock);
+    r.textRenderers = textRenderers.size();
+    return r;
+}
+
 void brimwork_gui::bindQuad()
 {
     glBindBuffer (GL_ARRAY_BUFFER, quadBuffer);

@@ -51,6 +51,23 @@ public:
     /** Banner scroll per tick, in caption periods. */
     static constexpr float bannerStep = 0.0005f;
 
+    /** Whether window changes hold the render thread (brimwork_render_gate):
+        on Windows, where moving a context's window while the render thread
+        makes the context current deadlocked (Wine). Elsewhere the window
+        system's own lock orders the two (JUCE takes the X display lock for
+        both), and a hold would only stop the render thread JUCE 7.0.5 shares
+        between every window of the process, each window change a wait of the
+        host's message thread for every other window's frame. */
+#if JUCE_WINDOWS
+    static constexpr bool windowChangesHoldRender = true;
+#else
+    static constexpr bool windowChangesHoldRender = false;
+#endif
+    /** Ticks between two questions whether a window on screen can still be
+        seen (about half a second); a hidden window asks every tick, so that
+        it draws again as soon as it is shown. */
+    static constexpr int visibilityCheckTicks = 15;
+
     /** Message thread. */
     brimwork_gui (juce::Component* owner, brimwork_dsp* dsp, int width, int height, float defaultScale, bool showBanner);
     ~brimwork_gui() override;
@@ -145,6 +162,70 @@ public:
     void holdRenderThroughThisMessage();
 
     //==============================================================================
+    /** The window scale attach() took. Message thread; any thread after attach(). */
+    float getWindowScale() const noexcept { return windowScale; }
+    /** Device pixels per logical pixel of the last frame (beginFrame) or,
+        without OpenGL, the last paint (paintBanner); negative before either.
+        Any thread. */
+    float getRenderScale() const noexcept { return renderScale.load(); }
+    /** The logical size at scale 1 (without the banner strip): the last
+        setLogicalSize() or size taken. Any thread. */
+    int getLogicalWidth() const noexcept { return width.load(); }
+    int getLogicalHeight() const noexcept { return height.load(); }
+    /** Whether a new logical size or rendering scale waits for the next update(). Any thread. */
+    bool isResizePending() const noexcept { return resizePending.load(); }
+    /** The owner's size as the render thread may read it (from the last
+        update() or size change). Any thread. */
+    int getOwnerWidth() const noexcept { return ownerWidth.load(); }
+    int getOwnerHeight() const noexcept { return ownerHeight.load(); }
+    /** The banner strip's share of the owner's height. Any thread. */
+    float getBannerFraction() const noexcept { return bannerFraction.load(); }
+    /** The caption's scroll, in caption periods from 0 to 1. Any thread. */
+    float getBannerPosition() const noexcept { return bannerPosition.load(); }
+    /** Puts the caption at a scroll position; the ticks go on from there. Message thread. */
+    void setBannerPosition (float position) noexcept { bannerPosition = position; }
+    /** The log text's renderer. Its targets are set only by this class. Any thread. */
+    const brimwork_text& getLogText() const noexcept { return text; }
+    /** Whether the windows' contexts share objects (brimwork_context_share). Any thread. */
+    bool sharesObjects() const { return share.nativeContext() != nullptr; }
+    /** Window changes that have held the render thread (brimwork_render_gate). Any thread. */
+    int heldWindowChanges() const noexcept { return renderGate.heldChanges(); }
+
+    /** What the context's registries hold: every object registered since the
+        context was made, released and forgotten when it closes. Render
+        thread, or the message thread while no context is attached. */
+    struct Registered
+    {
+        size_t programs = 0, textures = 0, textRenderers = 0;
+        GLuint quadBuffer = 0, bannerTexture = 0, bannerProgram = 0;
+    };
+    Registered registered() const;
+
+protected:
+    /** Called right after attach(), by brimwork_attached: what the window
+        does once its context and timer run (its first size, ...). Message
+        thread. */
+    virtual void windowAttached() {}
+
+    /** The window's context (not attached without OpenGL). */
+    juce::OpenGLContext& openGLContext() noexcept { return context; }
+    const juce::OpenGLContext& openGLContext() const noexcept { return context; }
+    /** Follows a size the owner was given from outside (a host, the window
+        manager): the owner's size for the render thread, the banner strip's
+        share of it and the text renderers' targets. From the owner's
+        resized(). Message thread. */
+    void followOwnerSize();
+    /** Takes the owner's present size for the logical size, without a
+        resize of its own. Message thread. */
+    void takeLogicalSize (int newWidth, int newHeight) noexcept;
+    /** The banner strip's height in the owner's pixels. */
+    float bannerStripHeight() const noexcept;
+
+private:
+    template <typename>
+    friend class brimwork_attached;
+
+    //==============================================================================
     // Fixed at construction; any thread reads them.
     const bool showBanner;
     const float defaultScale;
@@ -186,18 +267,6 @@ public:
     juce::OpenGLTexture bannerTexture;
     std::shared_ptr<brimwork_program> bannerShader;
 
-    /** Whether window changes hold the render thread (brimwork_render_gate):
-        on Windows, where moving a context's window while the render thread
-        makes the context current deadlocked (Wine). Elsewhere the window
-        system's own lock orders the two (JUCE takes the X display lock for
-        both), and a hold would only stop the render thread JUCE 7.0.5 shares
-        between every window of the process, each window change a wait of the
-        host's message thread for every other window's frame. */
-#if JUCE_WINDOWS
-    static constexpr bool windowChangesHoldRender = true;
-#else
-    static constexpr bool windowChangesHoldRender = false;
-#endif
     /** Held by the message thread around window changes, passed by the
         render thread at the start of every frame. */
     brimwork_render_gate renderGate;
@@ -207,23 +276,8 @@ public:
 
     /** The render thread registers text renderers (context creation) while the
         message thread sizes them (update): the one lock between the two. */
-    std::mutex textRenderersLock;
+    mutable std::mutex textRenderersLock;
     std::vector<brimwork_text*> textRenderers; // guarded by textRenderersLock
-
-    /** Ticks between two questions whether a window on screen can still be
-        seen (about half a second); a hidden window asks every tick, so that
-        it draws again as soon as it is shown. */
-    static constexpr int visibilityCheckTicks = 15;
-
-protected:
-    /** Called right after attach(), by brimwork_attached: what the window
-        does once its context and timer run (its first size, ...). Message
-        thread. */
-    virtual void windowAttached() {}
-
-private:
-    template <typename>
-    friend class brimwork_attached;
 
     /** Takes the window scale, sizes the owner, attaches the context (when
         the display can make an OpenGL 3.2 core context: brimwork_gl_probe),
@@ -239,11 +293,11 @@ private:
     /** renderGate.hold() when the render thread is drawing this window. */
     void holdRender();
     void applyBounds();
+    /** Sizes every text renderer for the owner's size. Message thread. */
     void updateTextRenderers();
+    /** One renderer's targets for the owner's size; with textRenderersLock held. */
+    void target (brimwork_text& renderer) const;
     void drawBanner();
-
-    /** The banner strip's height in the owner's pixels. */
-    float bannerStripHeight() const noexcept;
 
     // Without OpenGL (message thread): what paintBanner() painted last.
     /** The caption's scroll in device pixels. */

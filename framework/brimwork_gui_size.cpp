@@ -61,14 +61,7 @@ void brimwork_gui::applyBounds()
 {
     whileRenderHeld ([this]
                      { owner->setBounds (boundsForLogicalSize()); });
-    ownerWidth = owner->getWidth();
-    ownerHeight = owner->getHeight();
-
-    if (showBanner)
-    {
-        const auto h = owner->getHeight();
-        bannerFraction = h > 0 ? bannerStripHeight() / static_cast<float> (h) : 0.0f;
-    }
+    followOwnerSize();
 }
 
 void brimwork_gui::setLogicalSize (int newWidth, int newHeight)
@@ -93,28 +86,56 @@ void brimwork_gui::setLogicalSize (int newWidth, int newHeight)
     resizePending = true;
 }
 
+void brimwork_gui::followOwnerSize()
+{
+    ownerWidth = owner->getWidth();
+    ownerHeight = owner->getHeight();
+
+    if (showBanner)
+    {
+        const auto h = owner->getHeight();
+        bannerFraction = h > 0 ? bannerStripHeight() / static_cast<float> (h) : 0.0f;
+    }
+
+    updateTextRenderers();
+}
+
+void brimwork_gui::takeLogicalSize (int newWidth, int newHeight) noexcept
+{
+    width = newWidth;
+    height = newHeight;
+}
+
 void brimwork_gui::updateTextRenderers()
+{
+    const std::lock_guard<std::mutex> lock (textRenderersLock);
+    // The log text also before its context registers it, which then starts
+    // from these targets.
+    target (text);
+
+    for (auto* renderer : textRenderers)
+        if (renderer != &text)
+            target (*renderer);
+}
+
+void brimwork_gui::target (brimwork_text& renderer) const
 {
     const auto w = owner->getWidth();
     const auto h = owner->getHeight();
-    const std::lock_guard<std::mutex> lock (textRenderersLock);
 
-    for (auto* renderer : textRenderers)
+    if (renderer.autoScale)
     {
-        if (renderer->autoScale)
-        {
-            renderer->targetWidth = static_cast<int> (static_cast<float> (w) / windowScale);
-            renderer->targetHeight = static_cast<int> (static_cast<float> (h) / windowScale);
-            renderer->dpi = windowScale * renderScale.load();
-        }
-        else
-        {
-            renderer->targetWidth = w;
-            renderer->targetHeight = h;
-        }
-
-        renderer->bannerFraction = bannerFraction.load();
+        renderer.targetWidth = static_cast<int> (static_cast<float> (w) / windowScale);
+        renderer.targetHeight = static_cast<int> (static_cast<float> (h) / windowScale);
+        renderer.dpi = windowScale * renderScale.load();
     }
+    else
+    {
+        renderer.targetWidth = w;
+        renderer.targetHeight = h;
+    }
+
+    renderer.bannerFraction = bannerFraction.load();
 }
 
 void brimwork_gui::update()
@@ -125,8 +146,8 @@ void brimwork_gui::update()
 
         if (width != 0 && height != 0)
             applyBounds();
-
-        updateTextRenderers();
+        else
+            updateTextRenderers();
     }
 
     ownerWidth = owner->getWidth();
@@ -172,11 +193,14 @@ void brimwork_gui::addTextRenderer (brimwork_text& renderer)
 {
     auto program = createShader (renderer.vertexSource, renderer.fragmentSource);
 
+    // Made and registered under the lock the message thread sizes the
+    // renderers under: a resize meanwhile reaches it either way.
+    const std::lock_guard<std::mutex> lock (textRenderersLock);
+
     if (renderer.autoScale)
         renderer.init (context, std::move (program), bannerFraction, 368, 334, renderScale); // starting values; the first resize replaces them
     else
         renderer.init (context, std::move (program), bannerFraction, ownerWidth, ownerHeight, 0.0f);
 
-    const std::lock_guard<std::mutex> lock (textRenderersLock);
     textRenderers.push_back (&renderer);
 }

@@ -47,12 +47,12 @@ void KelvoAudioProcessorEditor::windowAttached()
 {
     // A stored height may come from anywhere (a state of another machine, or
     // no sense at all): the window opens within its limits, and that is stored.
-    const int h = boundedMeterHeight (processor->editorHeight.load(), windowScale);
+    const int h = boundedMeterHeight (processor->editorHeight.load(), getWindowScale());
     processor->editorHeight = h;
     const int w = meterWidth (h, ballistics.morph);
     setLogicalSize (w, h);
 
-    bannerFraction = getHeight() > 0 ? static_cast<float> (bannerHeight) / static_cast<float> (getHeight()) : 0.0f;
+    followOwnerSize();
     setAspectRatio (ballistics.morph, static_cast<float> (w));
     setResizable (true, true);
     setResizeLimits (minimumSize, minimumSize, maximumWidth, maximumHeight);
@@ -114,11 +114,7 @@ void KelvoAudioProcessorEditor::resized()
     holdRenderThroughThisMessage();
 
     // The picture follows whatever size the window has now.
-    const auto strip = std::floor (static_cast<float> (bannerHeight) / defaultScale * windowScale);
-    bannerFraction = getHeight() > 0 ? strip / static_cast<float> (getHeight()) : 0.0f;
-    text.targetWidth = getWidth();
-    text.targetHeight = getHeight();
-    text.bannerFraction = bannerFraction.load();
+    followOwnerSize();
 
     // Shortly after a size of the window's own, another one is a late echo
     // (an earlier step, or that step bent by the resize constraint): the size
@@ -135,11 +131,10 @@ void KelvoAudioProcessorEditor::takePresentSize()
 {
     // Sizes are kept at window scale 1, as setLogicalSize and the next window
     // read them: at another scale the window neither grows nor shrinks.
-    const int logicalWidth = juce::roundToInt (static_cast<float> (getWidth()) / windowScale);
-    const int logicalHeight = juce::roundToInt (static_cast<float> (getHeight()) / windowScale) - bannerHeight;
+    const int logicalWidth = juce::roundToInt (static_cast<float> (getWidth()) / getWindowScale());
+    const int logicalHeight = juce::roundToInt (static_cast<float> (getHeight()) / getWindowScale()) - bannerHeight;
 
-    width = logicalWidth;
-    height = logicalHeight;
+    takeLogicalSize (logicalWidth, logicalHeight);
 
     if (logicalHeight > 0)
         setAspectRatio (ballistics.morph, static_cast<float> (logicalHeight) * (1.0f + ballistics.morph) * faceAspect);
@@ -149,14 +144,14 @@ void KelvoAudioProcessorEditor::takePresentSize()
     // size of other proportions (a minimum width, a window it does not
     // shrink, a size from its session) shows the meters within it and is
     // never stored, so that no sequence of toggles makes the meters grow.
-    const float banner = getHeight() > 0 ? static_cast<float> (bannerHeight) * windowScale / static_cast<float> (getHeight()) : 0.0f;
+    const float banner = getHeight() > 0 ? static_cast<float> (bannerHeight) * getWindowScale() / static_cast<float> (getHeight()) : 0.0f;
 
-    if (! meterArea (ballistics.morph, banner, getWidth(), getHeight(), windowScale).whole)
+    if (! meterArea (ballistics.morph, banner, getWidth(), getHeight(), getWindowScale()).whole)
         return;
 
     // A host may make the window smaller or larger than its limits; what is
     // stored is always a height the window can open with.
-    processor->editorHeight.exchange (boundedMeterHeight (logicalHeight, windowScale));
+    processor->editorHeight.exchange (boundedMeterHeight (logicalHeight, getWindowScale()));
 }
 
 void KelvoAudioProcessorEditor::noteOwnSize()
@@ -265,7 +260,7 @@ void KelvoAudioProcessorEditor::timerCallback()
         }
         else
         {
-            setLogicalSize (width, height);
+            setLogicalSize (getLogicalWidth(), getLogicalHeight());
             noteOwnSize();
 
             if (ownSizeTicksLeft == 0)

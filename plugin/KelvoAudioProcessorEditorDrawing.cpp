@@ -166,7 +166,7 @@ void KelvoAudioProcessorEditor::renderOpenGL()
         auto values = currentMeterValues();
         GLint viewport[4] = {};
         glGetIntegerv (GL_VIEWPORT, viewport);
-        values.area = meterArea (values.morph, values.banner, viewport[2], viewport[3], static_cast<float> (context.getRenderingScale()));
+        values.area = meterArea (values.morph, values.banner, viewport[2], viewport[3], static_cast<float> (openGLContext().getRenderingScale()));
 
         // The first frame of a context is shaded directly: keeping faces
         // would first have the driver build its copying, and the window
@@ -206,7 +206,7 @@ KelvoAudioProcessorEditor::MeterValues KelvoAudioProcessorEditor::currentMeterVa
     MeterValues v {};
     v.morph = ballistics.morph;
     v.stereoinv = 2.0f - 1.0f / (0.5f * v.morph + 0.5f);
-    v.banner = bannerFraction.load();
+    v.banner = getBannerFraction();
     v.rotation = { (singleSwing - leftSwingReduction * v.morph) * (ballistics.needle[0].load() - 0.5f),
                    (ballistics.needle[1].load() - 0.5f) * pairSwing };
     v.peak = { ballistics.lamp[0].load(), ballistics.lamp[1].load() };
@@ -220,7 +220,7 @@ int KelvoAudioProcessorEditor::firstMeterEnd (const MeterValues& v, float scale)
     // meter ends (device x 1 - stereoinv) and is drawn over it: the first
     // leaves those pixels to it rather than shading them twice. Pixels whose
     // centres lie left of the edge are the first quad's alone.
-    const auto deviceWidth = v.area.whole ? static_cast<float> (ownerWidth.load()) * scale
+    const auto deviceWidth = v.area.whole ? static_cast<float> (getOwnerWidth()) * scale
                                           : static_cast<float> (v.area.width);
     const float edge = static_cast<float> (v.area.x) + (2.0f - v.stereoinv) * 0.5f * deviceWidth;
     return static_cast<int> (std::ceil (edge));
@@ -321,9 +321,9 @@ void KelvoAudioProcessorEditor::drawMeterQuads (const MeterValues& v, const Area
     }
     else if (v.twoMeters)
     {
-        const auto deviceHeight = static_cast<float> (ownerHeight.load()) * static_cast<float> (context.getRenderingScale());
+        const auto deviceHeight = static_cast<float> (getOwnerHeight()) * static_cast<float> (openGLContext().getRenderingScale());
         glEnable (GL_SCISSOR_TEST);
-        glScissor (0, 0, firstMeterEnd (v, static_cast<float> (context.getRenderingScale())), static_cast<GLsizei> (std::ceil (deviceHeight)));
+        glScissor (0, 0, firstMeterEnd (v, static_cast<float> (openGLContext().getRenderingScale())), static_cast<GLsizei> (std::ceil (deviceHeight)));
         aPos.draw();
         glDisable (GL_SCISSOR_TEST);
     }
@@ -352,7 +352,7 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
     if (! (faceLayer.prepare (w, h) && frameLayer.prepare (w, h)))
         return false;
 
-    const int end = v.twoMeters ? firstMeterEnd (v, static_cast<float> (context.getRenderingScale())) : w;
+    const int end = v.twoMeters ? firstMeterEnd (v, static_cast<float> (openGLContext().getRenderingScale())) : w;
     FaceKey key;
     key.width = w;
     key.height = h;
@@ -367,7 +367,7 @@ bool KelvoAudioProcessorEditor::drawNeedlesOverFaces (const MeterValues& v)
 
     // The part of the viewport the window's surface covers: a surface that
     // grows to the viewport later gets its faces drawn again then.
-    key.surface = windowSurface.within (w, h, context.getRenderingScale());
+    key.surface = windowSurface.within (w, h, openGLContext().getRenderingScale());
 
     if (! faceDrawn || ! (key == faceKey))
     {

@@ -55,7 +55,7 @@ KelvoAudioProcessorSettings::KelvoAudioProcessorSettings (KelvoAudioProcessor* p
     for (size_t c = 0; c < asciiGlyphs.size(); ++c)
         asciiGlyphs[c] = juce::String::charToString (static_cast<juce::juce_wchar> (c));
 
-    listText.atlas = text.atlas; // shared by reference
+    listText.atlas = getLogText().atlas; // shared by reference
 
     // The native title bar and always-on-top make JUCE replace the window's
     // native peer on Linux; done after attach() that races the new render
@@ -144,7 +144,7 @@ void KelvoAudioProcessorSettings::mouseExit (const juce::MouseEvent&)
 void KelvoAudioProcessorSettings::mouseDown (const juce::MouseEvent& e)
 {
     // Nothing is drawn before the first frame: nothing to press yet.
-    if (renderScale.load() < 0.0f)
+    if (getRenderScale() < 0.0f)
         return;
 
     // Rows act at once; the logo and the button act on release.
@@ -247,7 +247,7 @@ void KelvoAudioProcessorSettings::mouseDrag (const juce::MouseEvent& e)
 
 void KelvoAudioProcessorSettings::mouseUp (const juce::MouseEvent& e)
 {
-    if (renderScale.load() < 0.0f)
+    if (getRenderScale() < 0.0f)
         return;
 
     const int pressed = pressedIndex;

@@ -55,7 +55,7 @@ void KelvoAudioProcessorSettings::renderOpenGL()
     juce::OpenGLHelpers::clear (juce::Colours::black);
     bindQuad();
 
-    const int frameWidth = ownerWidth, frameHeight = ownerHeight;
+    const int frameWidth = getOwnerWidth(), frameHeight = getOwnerHeight();
     const auto w = static_cast<float> (frameWidth), h = static_cast<float> (frameHeight);
 
     if (frameWidth > 0 && frameHeight > 0)
@@ -66,8 +66,6 @@ void KelvoAudioProcessorSettings::renderOpenGL()
         drawLogo (w, h);
     }
 
-    text.targetWidth = frameWidth;
-    text.targetHeight = frameHeight;
     endFrame();
 }
 
@@ -98,7 +96,7 @@ void KelvoAudioProcessorSettings::drawPills (float w, float h)
     const float pillHeight = lh + pillExtra, pitch = lh + rowExtra;
 
     glUniform1f (glGetUniformLocation (program, "border"), 1.0f - 2.0f * outlinePixels / pillHeight);
-    glUniform1f (glGetUniformLocation (program, "dpi"), pillHeight * renderScale.load() * 0.5f); // half-height in device pixels
+    glUniform1f (glGetUniformLocation (program, "dpi"), pillHeight * getRenderScale() * 0.5f); // half-height in device pixels
     glUniform1f (glGetUniformLocation (program, "ratio"), w / pillHeight);
     glUniform2f (glGetUniformLocation (program, "knobscale"), (w - 2.0f * pillInset) / w, pillHeight / h);
 

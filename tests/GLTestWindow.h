@@ -164,12 +164,12 @@ public:
     void renderOpenGL() override
     {
         Window::renderOpenGL();
-        const auto scale = this->renderScale.load();
-        captured.store (readFrame (this->ownerWidth.load(), this->ownerHeight.load(), scale));
+        const auto scale = this->getRenderScale();
+        captured.store (readFrame (this->getOwnerWidth(), this->getOwnerHeight(), scale));
     }
 
     /** Message thread. */
-    Frame nextFrame() { return captured.next (this->context); }
+    Frame nextFrame() { return captured.next (this->openGLContext()); }
     int framesDrawn() const { return captured.frames.load(); }
 
 private:
@@ -225,11 +225,11 @@ public:
         if (hook)
             hook (*this);
 
-        const auto position = bannerPosition.load();
+        const auto position = getBannerPosition();
         endFrame();
 
-        const auto scale = (float) context.getRenderingScale();
-        auto frame = readFrame (ownerWidth.load(), ownerHeight.load(), scale);
+        const auto scale = (float) openGLContext().getRenderingScale();
+        auto frame = readFrame (getOwnerWidth(), getOwnerHeight(), scale);
         frame.bannerPosition = position;
         captured.store (std::move (frame));
     }
@@ -266,7 +266,7 @@ public:
     }
 
     /** Waits for a frame drawn after this call (two, so the hook surely ran). */
-    Frame nextFrame() { return captured.next (context); }
+    Frame nextFrame() { return captured.next (openGLContext()); }
     int framesDrawn() const { return captured.frames.load(); }
 
     /** Waits until the window has drawn and its size has settled (first frame,

@@ -93,6 +93,6 @@ struct ScaledMeterWindow : ::testing::TestWithParam<Scales>
         b.needle[0] = s.needle0, b.needle[1] = s.needle1;
         b.lamp[0] = s.lamp0, b.lamp[1] = s.lamp1;
         b.morph = s.morph;
-        editor->bannerPosition = s.banner;
+        editor->setBannerPosition (s.banner);
     }
 };

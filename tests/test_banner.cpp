@@ -44,7 +44,7 @@ struct BannerFixture : ::testing::Test
         auto window = std::make_unique<GLTestWindow> (*processor, logicalWidth, logicalHeight, true);
         window->waitUntilSettled();
         window->stopTimer();
-        window->bannerPosition = position;
+        window->setBannerPosition (position);
         return window;
     }
 };
@@ -88,9 +88,9 @@ TEST_F (BannerFixture, ScrollsOneStepPerTickAndWraps)
 {
     auto window = windowAt (300, 60, 0.9999f);
     window->update();
-    EXPECT_NEAR (window->bannerPosition.load(), 0.0004f, 1e-6f);
+    EXPECT_NEAR (window->getBannerPosition(), 0.0004f, 1e-6f);
     window->update();
-    EXPECT_NEAR (window->bannerPosition.load(), 0.0009f, 1e-6f);
+    EXPECT_NEAR (window->getBannerPosition(), 0.0009f, 1e-6f);
 }
 
 TEST_F (BannerFixture, RenderingScaleTwoDoublesTheEdgeContrast)

@@ -27,7 +27,8 @@ public:
     explicit AudioThread (KelvoAudioProcessor& p)
         : processor (p)
     {
-        thread = std::thread ([this] { run(); });
+        thread = std::thread ([this]
+                              { run(); });
     }
 
     ~AudioThread() { stop(); }
@@ -100,7 +101,9 @@ TEST (Concurrency, AudioMessageAndRenderThreadsTogether)
     ASSERT_NE (editor, nullptr);
     editor->addToDesktop (0);
     editor->setVisible (true);
-    ASSERT_TRUE (pumpUntil ([&] { return editor->renderScale.load() > 0.0f; })) << "no frame drawn";
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return editor->getRenderScale() > 0.0f; }))
+        << "no frame drawn";
 
     AudioThread audio (*processor);
     const auto programName = processor->getProgramName (4);

@@ -226,10 +226,8 @@ TEST (WindowSurface, CoversTheViewportUpToAPixelShortAndAsksTheWindowSystemUntil
 
                             done = true; });
 
-    ASSERT_TRUE (pumpUntil ([&]
-                            {
-                                window.context.triggerRepaint();
-                                return done.load(); }));
+    window.nextFrame();
+    ASSERT_TRUE (done.load());
     ASSERT_EQ (measured.size(), std::size (cases));
 
     for (size_t i = 0; i < std::size (cases); ++i)

@@ -77,12 +77,13 @@ TEST_F (GuiFixture, ContextClosingReleasesEverythingAndRecreationDrawsAgain)
     EXPECT_TRUE (pumpUntil ([&]
                             { return window->closed.load() == 1; }));
     EXPECT_EQ (texture.getTextureID(), 0u);
-    EXPECT_EQ (window->bannerTexture.getTextureID(), 0u);
-    EXPECT_EQ (window->quadBuffer, 0u);
+    const auto closed = window->registered();
+    EXPECT_EQ (closed.bannerTexture, 0u);
+    EXPECT_EQ (closed.quadBuffer, 0u);
     // The registries are empty: the next context registers its own objects.
-    EXPECT_TRUE (window->shaders.empty());
-    EXPECT_TRUE (window->textures.empty());
-    EXPECT_TRUE (window->textRenderers.empty());
+    EXPECT_EQ (closed.programs, 0u);
+    EXPECT_EQ (closed.textures, 0u);
+    EXPECT_EQ (closed.textRenderers, 0u);
 
     window->setVisible (true);
     EXPECT_TRUE (pumpUntil ([&]
@@ -93,9 +94,9 @@ TEST_F (GuiFixture, ContextClosingReleasesEverythingAndRecreationDrawsAgain)
     EXPECT_NE (texture.getTextureID(), 0u);
     // Each object registered once: the test's and the banner's (and the
     // log text's program).
-    EXPECT_EQ (window->shaders.size(), 3u);
-    EXPECT_EQ (window->textures.size(), 2u);
-    EXPECT_EQ (window->textRenderers.size(), 1u);
+    EXPECT_EQ (window->registered().programs, 3u);
+    EXPECT_EQ (window->registered().textures, 2u);
+    EXPECT_EQ (window->registered().textRenderers, 1u);
 
     // The same picture as before the context went away: banner and log text.
     ASSERT_EQ (after.width, before.width);
@@ -149,13 +150,13 @@ TEST_F (GuiFixture, ClosingDeletesTheGLObjects)
 
     window->setDrawHook ([&] (TestWindow& w)
                          {
-        bufferId = w.quadBuffer;
-        textTextureId = w.text.atlasTexture.getTextureID(); });
+        bufferId = w.registered().quadBuffer;
+        textTextureId = w.getLogText().atlasTexture.getTextureID(); });
     window->nextFrame();
     ASSERT_NE (bufferId.load(), 0u);
     ASSERT_NE (textTextureId.load(), 0u);
 
-    const bool shared = window->share.nativeContext() != nullptr;
+    const bool shared = window->sharesObjects();
     window->detach();
     ASSERT_TRUE (seen.checked.load());
     // A program kept for every window of the process stays with the share
@@ -188,7 +189,7 @@ TEST_F (GuiFixture, FirstWindowStoresTheDefaultScale)
     EXPECT_EQ (processor->appProperties.getUserSettings()->getDoubleValue ("UIScale"), 1.0);
     EXPECT_EQ (window->getWidth(), 100);
     EXPECT_EQ (window->getHeight(), 50);
-    EXPECT_EQ (window->bannerFraction.load(), 0.0f); // no strip
+    EXPECT_EQ (window->getBannerFraction(), 0.0f); // no strip
 }
 
 TEST_F (GuiFixture, WorkedExampleAtScaleTwoAndRenderingScaleOnePointFive)
@@ -202,17 +203,17 @@ TEST_F (GuiFixture, WorkedExampleAtScaleTwoAndRenderingScaleOnePointFive)
 
     EXPECT_EQ (window->getWidth(), 800);
     EXPECT_EQ (window->getHeight(), 642); // floor((300 + 21) x 2)
-    EXPECT_FLOAT_EQ (window->bannerFraction.load(), 42.0f / 642.0f);
+    EXPECT_FLOAT_EQ (window->getBannerFraction(), 42.0f / 642.0f);
 
     window->waitUntilSettled();
-    EXPECT_FLOAT_EQ (window->renderScale.load(), 1.5f);
+    EXPECT_FLOAT_EQ (window->getRenderScale(), 1.5f);
     EXPECT_EQ (scaled.targetWidth.load(), 400);
     EXPECT_EQ (scaled.targetHeight.load(), 321);
     EXPECT_FLOAT_EQ (scaled.dpi.load(), 3.0f);
     EXPECT_FLOAT_EQ (scaled.bannerFraction.load(), 42.0f / 642.0f);
-    EXPECT_EQ (window->text.targetWidth.load(), 800); // the built-in font renderer is not autoScale
-    EXPECT_EQ (window->text.targetHeight.load(), 642);
-    EXPECT_EQ (window->text.dpi.load(), 0.0f);
+    EXPECT_EQ (window->getLogText().targetWidth.load(), 800); // the built-in font renderer is not autoScale
+    EXPECT_EQ (window->getLogText().targetHeight.load(), 642);
+    EXPECT_EQ (window->getLogText().dpi.load(), 0.0f);
 
     window.reset();
     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
@@ -224,25 +225,25 @@ TEST_F (GuiFixture, LogicalSizeChangesWaitForTheNextTick)
     EXPECT_EQ (window->getWidth(), 64); // zero size: attach sizes nothing
     window->waitUntilSettled();
     EXPECT_EQ (window->getWidth(), 64);
-    EXPECT_EQ (window->bannerFraction.load(), 0.0f);
+    EXPECT_EQ (window->getBannerFraction(), 0.0f);
 
     window->stopTimer();
     window->setLogicalSize (505, 300);
     EXPECT_EQ (window->getWidth(), 64);
-    EXPECT_TRUE (window->resizePending.load());
+    EXPECT_TRUE (window->isResizePending());
 
     window->update();
     EXPECT_EQ (window->getWidth(), 505);
     EXPECT_EQ (window->getHeight(), 321);
-    EXPECT_FLOAT_EQ (window->bannerFraction.load(), 21.0f / 321.0f);
-    EXPECT_EQ (window->text.targetWidth.load(), 505);
+    EXPECT_FLOAT_EQ (window->getBannerFraction(), 21.0f / 321.0f);
+    EXPECT_EQ (window->getLogText().targetWidth.load(), 505);
 
     // The same size again corrects bounds something else changed, at once.
     window->setSize (200, 200);
     window->setLogicalSize (505, 300);
     EXPECT_EQ (window->getWidth(), 505);
     EXPECT_EQ (window->getHeight(), 321);
-    EXPECT_FALSE (window->resizePending.load());
+    EXPECT_FALSE (window->isResizePending());
 
     // A zero height skips the bounds but still updates the text renderers.
     window->setLogicalSize (505, 0);
@@ -256,5 +257,5 @@ TEST_F (GuiFixture, WindowWithoutBannerIsExactlyItsScaledSize)
     auto window = std::make_unique<GLTestWindow> (*processor, 200, 175, false);
     EXPECT_EQ (window->getWidth(), 300);
     EXPECT_EQ (window->getHeight(), 262); // floor(175 x 1.5)
-    EXPECT_EQ (window->bannerFraction.load(), 0.0f);
+    EXPECT_EQ (window->getBannerFraction(), 0.0f);
 }

@@ -36,7 +36,7 @@ struct FaceFixture : ::testing::Test
         editor->timerCallback();
         editor->addToDesktop (0);
         editor->setVisible (true);
-        editor->bannerPosition = 0.0f;
+        editor->setBannerPosition (0.0f);
         return *editor;
     }
 

@@ -64,7 +64,7 @@ TEST_F (MeterWindowFixture, OpensAtTheStoredHeightInItsFinalShape)
 
         EXPECT_EQ (size (*editor), c.window) << c.stereo << " " << c.editorHeight;
         EXPECT_NEAR (editor->getConstrainer()->getFixedAspectRatio(), c.aspect, 0.0001);
-        EXPECT_FLOAT_EQ (editor->bannerFraction.load(), 21.0f / (float) c.window.y);
+        EXPECT_FLOAT_EQ (editor->getBannerFraction(), 21.0f / (float) c.window.y);
         EXPECT_EQ (editor->ballistics.morph.load(), c.stereo ? 1.0f : 0.0f);
         EXPECT_EQ (processor->editorHeight.load(), c.editorHeight);
     }
@@ -115,8 +115,8 @@ TEST_F (MeterWindowFixture, UserResizeIsRememberedForTheNextWindow)
         settle (*editor);
         editor->setSize (674, 421);
         EXPECT_EQ (processor->editorHeight.load(), 400);
-        EXPECT_EQ (editor->text.targetHeight.load(), 421);
-        EXPECT_FLOAT_EQ (editor->bannerFraction.load(), 21.0f / 421.0f);
+        EXPECT_EQ (editor->getLogText().targetHeight.load(), 421);
+        EXPECT_FLOAT_EQ (editor->getBannerFraction(), 21.0f / 421.0f);
     }
 
     auto editor = open();
@@ -192,8 +192,8 @@ TEST_F (MeterWindowFixture, OnScreenNoResizeWaitsForTheRenderThread)
     editor->setVisible (true);
     editor->timerCallback();
     ASSERT_TRUE (pumpUntil ([&]
-                            { return editor->renderScale.load() > 0.0f; }));
-    const int before = editor->renderGate.heldChanges();
+                            { return editor->getRenderScale() > 0.0f; }));
+    const int before = editor->heldWindowChanges();
 
     setParameter ("stereo", 1.0f);
     for (int tick = 0; tick < 60; ++tick)
@@ -205,9 +205,9 @@ TEST_F (MeterWindowFixture, OnScreenNoResizeWaitsForTheRenderThread)
     EXPECT_EQ (size (*editor), juce::Point<int> (1010, 321));
 
     if (brimwork_gui::windowChangesHoldRender)
-        EXPECT_GT (editor->renderGate.heldChanges(), before);
+        EXPECT_GT (editor->heldWindowChanges(), before);
     else
-        EXPECT_EQ (editor->renderGate.heldChanges(), before);
+        EXPECT_EQ (editor->heldWindowChanges(), before);
 }
 
 TEST_F (MeterWindowFixture, AtWindowScaleTwoNothingGrows)

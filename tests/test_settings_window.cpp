@@ -57,7 +57,7 @@ struct SettingsMouse : ::testing::Test
         settings = processor->settingsWindow;
         ASSERT_NE (settings, nullptr);
         ASSERT_TRUE (pumpUntil ([&]
-                                { return settings->renderScale.load() > 0.0f; }));
+                                { return settings->getRenderScale() > 0.0f; }));
         settings->stopTimer(); // ticks are stepped by hand where they matter
     }
 

@@ -30,7 +30,7 @@ struct Instance
     {
         editor->addToDesktop (0);
         editor->setVisible (true);
-        editor->bannerPosition = 0.0f;
+        editor->setBannerPosition (0.0f);
     }
 
     Frame frameWith (float needle, float lamp)
@@ -73,7 +73,7 @@ TEST (SharedAtlas, EveryMeterWindowOfTheProcessDrawsFromTheFirstOnesAtlas)
     for (const auto& s : states)
         expected.push_back (first.frameWith (s.needle, s.lamp));
 
-    if (first.editor->share.nativeContext() == nullptr)
+    if (! first.editor->sharesObjects())
         GTEST_SKIP() << "this display's contexts share no objects";
 
     // A second instance's window finds the atlas there: nothing to decode,
@@ -119,7 +119,7 @@ TEST (SharedAtlas, EveryMeterWindowDrawsWithTheProcesssProgramsAndItsOwnValues)
     const auto low = first.frameWith (0.2f, 0.0f);
     const auto high = first.frameWith (1.0f, 1.0f);
 
-    if (first.editor->share.nativeContext() == nullptr)
+    if (! first.editor->sharesObjects())
         GTEST_SKIP() << "this display's contexts share no objects";
 
     // The second window compiles nothing: the meter, banner and text
@@ -131,8 +131,8 @@ TEST (SharedAtlas, EveryMeterWindowDrawsWithTheProcesssProgramsAndItsOwnValues)
     const auto& a = *first.editor;
     const auto& b = *second.editor;
     EXPECT_EQ (b.meterShader->getProgramID(), a.meterShader->getProgramID());
-    EXPECT_EQ (b.bannerShader->getProgramID(), a.bannerShader->getProgramID());
-    EXPECT_EQ (b.text.shader->getProgramID(), a.text.shader->getProgramID());
+    EXPECT_EQ (b.registered().bannerProgram, a.registered().bannerProgram);
+    EXPECT_EQ (b.getLogText().shader->getProgramID(), a.getLogText().shader->getProgramID());
 
     // The programs' uniforms are shared: each window's frame is its own
     // values, whatever the other drew last, also when a window takes the

@@ -72,7 +72,7 @@ struct SoftwareMeterFixture : ScaledMeterWindow
         const auto frame = editor->nextFrame();
         ASSERT_TRUE (frame.isValid());
         // The density the render thread last drew at (as it noted it at the frame's start).
-        const auto scale = editor->renderScale.load();
+        const auto scale = editor->getRenderScale();
 
         // The viewport the program drew in (at a fractional scale JUCE's
         // can be a pixel larger than the frame read). The atlas is decoded
@@ -87,7 +87,7 @@ struct SoftwareMeterFixture : ScaledMeterWindow
         ASSERT_EQ (picture.getHeight(), frame.drawnHeight);
         ASSERT_GE (picture.getHeight(), frame.height);
 
-        const int strip = static_cast<int> (std::ceil (editor->bannerFraction.load() * static_cast<float> (frame.height))) + 1;
+        const int strip = static_cast<int> (std::ceil (editor->getBannerFraction() * static_cast<float> (frame.height))) + 1;
         const auto c = compare (frame, picture, frame.height - strip);
         const auto where = [&]
         {
@@ -135,7 +135,7 @@ TEST_P (SoftwareWindowFixture, BannerStripAndLogTextLookAsEachFrameEndsWithThem)
     {
         SCOPED_TRACE ("banner at " + std::to_string (position));
         editor->ballistics.needle[0] = 0.3f;
-        editor->bannerPosition = position;
+        editor->setBannerPosition (position);
         const auto frame = editor->nextFrame();
         ASSERT_TRUE (frame.isValid());
         ASSERT_TRUE (pumpUntil ([&]
@@ -152,7 +152,7 @@ TEST_P (SoftwareWindowFixture, BannerStripAndLogTextLookAsEachFrameEndsWithThem)
 
         // The strip: the caption filtered as the banner program filters it
         // (no pixel more than 3 levels apart on llvmpipe).
-        const int strip = static_cast<int> (std::floor (editor->bannerFraction.load() * static_cast<float> (frame.height) + 0.5f));
+        const int strip = static_cast<int> (std::floor (editor->getBannerFraction() * static_cast<float> (frame.height) + 0.5f));
         const auto banner = compare (frame, window, frame.height, frame.height - strip);
         EXPECT_LE (banner.beyond, static_cast<int> (strayShare * banner.compared)) << banner.beyond << " of " << banner.compared << " strip pixels apart, worst " << banner.worst;
         EXPECT_LT (banner.meanDifference, meanLimit) << "strip";
