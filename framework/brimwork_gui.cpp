@@ -44,6 +44,13 @@ void brimwork_gui::attach()
         applyBounds();
 
     owner->setOpaque (true);
+
+    // Only now that the window is whole: a host may change a parameter on
+    // any thread, and a call into a window still being built would reach a
+    // half-made object.
+    for (const auto& id : parameterIds)
+        dsp->apvts->addParameterListener (id, this);
+
     withOpenGL = brimwork::openGL32CanBeMade();
 
     if (! withOpenGL)
@@ -98,7 +105,6 @@ void brimwork_gui::detach()
 
 void brimwork_gui::addParameterListener (const juce::String& id)
 {
-    dsp->apvts->addParameterListener (id, this);
     parameterIds.push_back (id);
 }
 

@@ -91,7 +91,8 @@ public:
         brimwork_attached's destructor, first; earlier calls are allowed
         (the window then stays still), later ones do nothing. Message thread. */
     void detach();
-    /** Follows a parameter of the processor; call before attach(). Message thread. */
+    /** Follows a parameter of the processor from attach() on: the window's
+        constructor names them. Message thread. */
     void addParameterListener (const juce::String& id);
 
     /** A shader program from two GLSL stages, registered for release: the
