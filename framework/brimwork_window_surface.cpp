@@ -8,8 +8,6 @@
 
 #if JUCE_LINUX || JUCE_BSD
     #include <GL/glx.h>
-#elif JUCE_WINDOWS
-    #include <windows.h>
 #endif
 
 #include <cmath>
@@ -23,15 +21,11 @@ int viewportLength (int logical, double scale)
     return (juce::Rectangle<int> (logical, 1) * scale).getWidth();
 }
 
-/** JUCE's native window length for a logical length, rounded as the
-    platform's context rounds it. */
+/** JUCE's native window length for a logical length: the physical bounds
+    rounded to the nearest pixel (Displays::logicalToPhysical, toNearestInt). */
 int windowLength (int logical, double scale)
 {
-#if JUCE_WINDOWS
-    return (juce::Rectangle<int> (logical, 1).toDouble() * scale).toNearestInt().getWidth();
-#else
     return (juce::Rectangle<int> (logical, 1).toFloat() * scale).toNearestInt().getWidth();
-#endif
 }
 
 /** The window length for the logical lengths with that viewport length; 0
@@ -96,16 +90,13 @@ std::optional<juce::Rectangle<int>> brimwork_window_surface::reported()
         return std::nullopt;
 
     return juce::Rectangle<int> (static_cast<int> (width), static_cast<int> (height));
-#elif JUCE_WINDOWS
-    const auto dc = wglGetCurrentDC();
-    const auto window = dc != nullptr ? WindowFromDC (dc) : nullptr;
-    RECT client {};
-
-    if (window == nullptr || ! GetClientRect (window, &client))
-        return std::nullopt;
-
-    return juce::Rectangle<int> (static_cast<int> (client.right - client.left), static_cast<int> (client.bottom - client.top));
 #else
+    // Windows has no call for the size the driver draws at: a window's
+    // client area (GetClientRect) changes as soon as JUCE moves it, while
+    // the drawable can follow later (under Wine, whose drawable is an X
+    // window resized after it, kept faces were cut to the size before).
+    // Every frame is shaded whole there, which a GPU does in far less time
+    // than a read-back would stall it.
     return std::nullopt;
 #endif
 }

@@ -11,8 +11,8 @@
     JUCE 7.0.5 sizes both from the same logical size A at the rendering scale
     s: the viewport to the smallest integer container of A s
     (OpenGLContext::CachedImage::updateViewportSize), the native window to
-    A s rounded to the nearest pixel (Displays::logicalToPhysical on Linux,
-    NativeContext::updateWindowPosition on Windows). At a fractional scale the
+    A s rounded to the nearest pixel (Displays::logicalToPhysical on Linux).
+    At a fractional scale the
     surface can so be a pixel short of the viewport. JUCE resizes the window
     from the message thread just after the viewport has the new size, so a
     frame can also be drawn at the new viewport on the old surface.
@@ -20,7 +20,9 @@
     The window system is asked (a round trip to it, which no drawing waits
     for) only until it has reported, on two frames in a row, the size JUCE's
     rule gives for the viewport and scale or one holding the whole viewport;
-    then not again until either changes.
+    then not again until either changes. On Linux GLX reports the
+    drawable's size; elsewhere nothing tells the size the driver draws at,
+    and every frame is shaded whole.
 
     Render thread, with the window's context current.
 */
