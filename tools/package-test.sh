@@ -174,6 +174,9 @@ check "/usr/lib/vst3 and /usr/lib/lv2 as before" \
 
 echo "$passed passed, $failed failed"
 if [ "$failed" -ne 0 ]; then
-    for log in "$work"/*.log; do echo "--- $log"; tail -40 "$log"; done
+    # The hosts' logs first (a hung JACK run's stacks among them), apt's
+    # (long, and seldom the cause) last.
+    for log in $(ls "$work"/*.log | grep -v '/apt\.log$'); do echo "--- $log"; tail -200 "$log"; done
+    echo "--- $work/apt.log"; tail -40 "$work/apt.log"
     exit 1
 fi

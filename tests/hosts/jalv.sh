@@ -35,7 +35,7 @@ jalv_pid=$!
 clients+=("$jalv_pid")
 exec 3>"$work/commands"
 
-four_ports() { [ "$(jack_lsp 2>/dev/null | grep -c "^$client:audio_")" -eq 4 ]; }
+four_ports() { [ "$(jack_client 5 jack_lsp 2>/dev/null | grep -c "^$client:audio_")" -eq 4 ]; }
 check "jalv registers the four audio ports" wait_for 100 four_ports
 
 # A 440 Hz sine of peak 0.5 (RMS 0.3536) on both channels.
@@ -50,7 +50,8 @@ jack_client 10 jack_connect jackplay:out_2 "$client:audio_in_2"
 
 passes_through() { # label
     jack_client 20 jack_rec -f "$work/$1.wav" -d 2 -b 16 "$client:audio_out_1" "$client:audio_out_2" >"$work/rec-$1.log" 2>&1 ||
-        echo "    jack_rec ended with status $? (124: still recording after 20 s)"
+        echo "    jack_rec ended with status $? (124: still recording after 20 s, or JACK hung before)"
+    [ -s "$work/$1.wav" ] || { echo "    nothing recorded"; return 1; }
     read -r left right < <(python3 "$here/wavtool.py" rms "$work/$1.wav")
     echo "    output RMS $left $right, input RMS $expected_rms"
     # 16-bit recording: a few tenths of a percent of quantisation and timing slack.
@@ -76,6 +77,24 @@ stops_cleanly() { # jalv leaves on SIGINT, as after Ctrl-C
 }
 check "jalv stops cleanly on SIGINT" stops_cleanly
 exec 3>&-
+
+# A JACK server that stopped answering a client (seen twice in CI runs, in
+# the package stage, never by hand) fails the run with every thread's stack of
+# jackd and jalv. Unless the plug-in is on JACK's process thread (its audio
+# callback holding the server up), the run is made once more on a fresh server.
+if [ "$failed" -ne 0 ] && jack_hung; then
+    echo "JACK stopped answering a client"
+    jack_hang_report "$jack_pid" "$jalv_pid" >"$work/hang.log" 2>&1
+    cat "$work/hang.log"
+    if on_jack_thread libKelvo "$work/hang.log"; then
+        echo "the plug-in is on JACK's process thread while the server hangs"
+    elif [ -z "${KELVO_JACK_RETRIED:-}" ]; then
+        echo "the plug-in is not on JACK's process thread; the run is made once more on a fresh server"
+        trap - EXIT
+        cleanup
+        KELVO_JACK_RETRIED=1 exec bash "$0" "$@"
+    fi
+fi
 
 echo "$passed passed, $failed failed"
 if [ "$failed" -ne 0 ]; then

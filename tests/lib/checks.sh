@@ -99,8 +99,46 @@ stop_processes() {
 
 # jack_client seconds command...: runs a JACK client program (jack_lsp,
 # jack_connect, jack_rec) with a deadline, so a server that stops answering
-# fails the step instead of hanging the run.
-jack_client() { timeout -k 2 "$@"; }
+# fails the step instead of hanging the run. Once one call has run out of time
+# the server is taken as hung (jack_hung) and every later call fails at once,
+# so a script's remaining waits do not each wait out their deadlines.
+jack_hang_mark="" # a file, made when a client call runs out of time; set by start_jack_server
+jack_client() {
+    jack_hung && return 124
+    timeout -k 2 "$@"
+    local status=$?
+    if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+        [ -n "$jack_hang_mark" ] && : >"$jack_hang_mark"
+    fi
+    return "$status"
+}
+jack_hung() { [ -n "$jack_hang_mark" ] && [ -e "$jack_hang_mark" ]; }
+
+# jack_hang_report pid...: what is left to read of a JACK run that stopped
+# answering: the JACK processes still running, JACK's files in /dev/shm, and
+# every thread's stack of the given processes (with gdb, when it is installed).
+jack_hang_report() {
+    local pid
+    echo "--- JACK processes"
+    ps -eo pid,ppid,stat,etime,args | grep -E "[j]ack|[j]alv" | cut -c1-160
+    echo "--- /dev/shm"
+    ls -la /dev/shm | grep -i jack
+    command -v gdb >/dev/null || { echo "(gdb not installed: no stacks)"; return 0; }
+    for pid in "$@"; do
+        running "$pid" || continue
+        echo "--- stacks of $pid ($(tr '\0' ' ' <"/proc/$pid/cmdline" | cut -c1-100))"
+        timeout -k 5 60 gdb -q -batch -p "$pid" -ex "thread apply all bt 30" 2>/dev/null | grep -E "^(Thread|#)" | cut -c1-200
+    done
+}
+
+# on_jack_thread library stacks: whether a thread in gdb's stacks runs code of
+# the library while it is inside libjack, as a host's audio callback calls the
+# plug-in on JACK's process thread.
+on_jack_thread() {
+    awk -v lib="$1" '/^Thread/ { if (jack && ours) found = 1; jack = 0; ours = 0 }
+        /libjack/ { jack = 1 } index($0, lib) { ours = 1 }
+        END { if (jack && ours) found = 1; exit found ? 0 : 1 }' "$2"
+}
 
 # start_jack_server name log: starts a JACK server with the dummy backend
 # (48 kHz, 512-frame periods) as `name`, exports JACK_DEFAULT_SERVER and
@@ -112,9 +150,11 @@ jack_client() { timeout -k 2 "$@"; }
 # a few servers that were killed.
 start_jack_server() {
     export JACK_DEFAULT_SERVER=$1 JACK_NO_START_SERVER=1
+    jack_hang_mark="$2.hung"
+    rm -f "$jack_hang_mark"
     jackd --no-realtime -n "$1" -d dummy -r 48000 -p 512 >"$2" 2>&1 &
     jack_pid=$!
-    jack_wait -w -t 10 >/dev/null 2>&1 && return 0
+    jack_client 20 jack_wait -w -t 10 >/dev/null 2>&1 && return 0
     echo "the JACK server $1 did not start; the end of its log:"
     tail -5 "$2"
     return 1
