@@ -128,7 +128,8 @@ public:
     void addTextRenderer (brimwork_text& renderer);
 
     /** New logical size at scale 1 (without the banner strip), applied at the
-        next update(). Message thread. */
+        next update(); the same size again sets back, at once, bounds that
+        something else changed. Message thread. */
     void setLogicalSize (int newWidth, int newHeight);
     /** Once per tick: applies a pending resize, scrolls the banner, asks for a
         frame while the window can be seen (a window its host hid or the user

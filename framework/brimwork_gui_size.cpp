@@ -68,15 +68,11 @@ void brimwork_gui::setLogicalSize (int newWidth, int newHeight)
 {
     if (newWidth == width && newHeight == height)
     {
+        // Bounds that something else changed are set back.
         const auto bounds = boundsForLogicalSize();
 
         if (owner->getWidth() != bounds.getWidth() || owner->getHeight() != bounds.getHeight())
-        {
-            whileRenderHeld ([this, bounds]
-                             { owner->setBounds (bounds); });
-            ownerWidth = owner->getWidth();
-            ownerHeight = owner->getHeight();
-        }
+            applyBounds();
 
         return;
     }
