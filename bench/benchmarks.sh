@@ -115,6 +115,7 @@ cat >"$work/session.sh" <<'SESSION'
 set -u
 app=$1 floor=$2 shim=$3 frame_bench=$4 work=$5 seconds=$6 runs=$7 floorapp=$8
 source tests/lib/checks.sh
+own_jack_files "$0" "$@"
 # Mesa's shader cache: never the user's (each launch below picks its own).
 export XDG_CACHE_HOME=$work/cache-session MESA_SHADER_CACHE_DIR=$work/cache-session
 started=() # the applications this script started

@@ -20,6 +20,7 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 77
 fi
 source "$here/../lib/checks.sh"
+own_jack_files "$0" "$@"
 require_tools "jackd2, sndfile-tools, imagemagick, x11-utils" jackd jack_connect sndfile-jackplay import convert xwininfo python3
 
 work=$(mktemp -d)

@@ -27,6 +27,7 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 77
 fi
 source "$here/../lib/checks.sh"
+own_jack_files "$0" "$@"
 plugin_folders "$artefacts"
 require_tools "audacity, jackd2, imagemagick, x11-utils, xdotool, wmctrl, gcc" \
     audacity jackd jack_wait import convert xwininfo xdotool wmctrl cc python3

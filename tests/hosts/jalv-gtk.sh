@@ -20,6 +20,7 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 77
 fi
 source "$here/../lib/checks.sh"
+own_jack_files "$0" "$@"
 plugin_folders "$artefacts"
 require_tools "jalv, jackd2, sndfile-tools, imagemagick, x11-utils, xdotool" jalv.gtk3 jackd jack_connect sndfile-jackplay import convert compare xwininfo xdotool python3
 

@@ -10,6 +10,7 @@ artefacts=$(cd "${1:-$here/../../build/Kelvo_artefacts/Release}" && pwd)
 uri="https://www.brimwork.com/plugins/kelvo"
 
 source "$here/../lib/checks.sh"
+own_jack_files "$0" "$@"
 plugin_folders "$artefacts"
 require_tools "jalv, jackd2, sndfile-tools" jalv jackd jack_rec jack_connect sndfile-jackplay python3
 

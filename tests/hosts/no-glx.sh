@@ -12,6 +12,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/checks.sh"
+own_jack_files "$0" "$@"
 require_tools "xvfb, openbox, jalv, jackd2, imagemagick, x11-utils" xvfb-run Xvfb openbox jalv.gtk3 jackd import convert xwininfo xdpyinfo python3
 
 if [ -z "${KELVO_NO_GLX_DISPLAY:-}" ]; then

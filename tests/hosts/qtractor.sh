@@ -21,9 +21,10 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 77
 fi
 source "$here/../lib/checks.sh"
+own_jack_files "$0" "$@"
 plugin_folders "$artefacts"
 require_tools "qtractor, jackd2, imagemagick, x11-utils, xdotool, xclip, gcc, libasound2-dev" \
-    qtractor jackd jack_wait import convert xwininfo xdotool xclip cc python3
+    qtractor jackd jack_wait import convert xwininfo xdpyinfo xdotool xclip cc python3
 [ -e /usr/include/alsa/asoundlib.h ] || { echo "missing alsa/asoundlib.h (Debian package libasound2-dev)"; exit 77; }
 
 work=$(mktemp -d)
@@ -157,9 +158,19 @@ done
 # The dialog's Edit button opens the plug-in's own editor, a window of the
 # same title and the editor's size (505 x 321).
 editor_open() { find_window "Kelvo - Track 1 — Qtractor" " 505x321+"; }
+# The window manager may place the editor partly off the screen (seen: its
+# lower third below the bottom edge), where X keeps no picture of it; it is
+# moved, as a user would, into the screen's lower right.
+read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, a, "x"); print a[1], a[2] }')
+editor_on_screen() {
+    editor_open && [ "$window_x" -ge 0 ] && [ "$window_y" -ge 0 ] &&
+        [ $((window_x + 505)) -le "$screen_w" ] && [ $((window_y + 321)) -le "$screen_h" ]
+}
 open_editor() {
     xdotool mousemove $((dialog_x + 373)) $((dialog_y + 15)) click 1
-    wait_for 100 editor_open
+    wait_for 100 editor_open || return 1
+    xdotool windowmove "$window_id" $((screen_w - 600)) $((screen_h - 450))
+    wait_for 100 editor_on_screen
 }
 check "the Edit button opens Kelvo's editor" open_editor
 face=0

@@ -140,6 +140,28 @@ on_jack_thread() {
         END { if (jack && ours) found = 1; exit found ? 0 : 1 }' "$2"
 }
 
+# own_jack_files "$0" "$@", at the top of a script that starts a JACK server:
+# JACK keeps its server registry, sockets, semaphores and one metadata
+# database for every server of the user (jack_db-<uid>, Berkeley DB) under the
+# fixed /dev/shm. A server or client killed in the middle leaves them behind
+# for the next run (servers' sockets and semaphores were left by earlier
+# runs), and a server that stops cleanly deletes the metadata database under
+# every other server still running, the user's own among them. As root the
+# script runs itself again in a mount namespace of its own with an empty
+# /dev/shm: its JACK shares nothing with other runs or the user's, and what it
+# leaves goes with the namespace. Otherwise it runs on as it is.
+own_jack_files() {
+    if [ -n "${KELVO_OWN_JACK_FILES:-}" ] || [ "$(id -u)" -ne 0 ]; then return 0; fi
+    local unshare=(unshare --mount --propagation private)
+    if ! "${unshare[@]}" true 2>/dev/null; then
+        echo "    (no mount namespace here: JACK's files are in the machine's /dev/shm)"
+        return 0
+    fi
+    KELVO_OWN_JACK_FILES=1 exec "${unshare[@]}" bash -c \
+        'mount -t tmpfs -o mode=1777 kelvo-jack /dev/shm || echo "    (/dev/shm not replaced)"; exec bash "$@"' \
+        own_jack_files "$@"
+}
+
 # start_jack_server name log: starts a JACK server with the dummy backend
 # (48 kHz, 512-frame periods) as `name`, exports JACK_DEFAULT_SERVER and
 # JACK_NO_START_SERVER for the clients, sets jack_pid and waits until clients

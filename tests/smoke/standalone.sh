@@ -6,6 +6,8 @@
 set -u
 app=$1
 lib=$(cd "$(dirname "$0")/../lib" && pwd)
+source "$lib/checks.sh"
+own_jack_files "$0" "$@"
 
 if [ -z "${DISPLAY:-}" ]; then
     echo "no display: run under xvfb-run with a window manager"
@@ -16,7 +18,6 @@ work=$(mktemp -d)
 server="kelvo-smoke"
 app_pid=""
 jack_pid=""
-source "$lib/checks.sh"
 
 cleanup() {
     stop_processes "$app_pid" "$jack_pid"
