@@ -20,6 +20,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/checks.sh"
 require_tools "xvfb, openbox, xdotool, wmctrl, x11-utils, imagemagick, python3" \
     xvfb-run openbox xdotool wmctrl xwininfo import convert compare python3
+# The application loads libjack, which opens JACK's metadata database even
+# with no server to reach.
+own_jack_files "$0" "$@"
 
 # Its own display: the suite's screen is too small for a stereo window at scale 2.
 if [ -z "${KELVO_GESTURES_DISPLAY:-}" ]; then

@@ -140,7 +140,9 @@ on_jack_thread() {
         END { if (jack && ours) found = 1; exit found ? 0 : 1 }' "$2"
 }
 
-# own_jack_files "$0" "$@", at the top of a script that starts a JACK server:
+# own_jack_files "$0" "$@", at the top of a script that starts a JACK server
+# or a program that loads libjack (which opens the metadata database below
+# even when no server runs):
 # JACK keeps its server registry, sockets, semaphores and one metadata
 # database for every server of the user (jack_db-<uid>, Berkeley DB) under the
 # fixed /dev/shm. A server or client killed in the middle leaves them behind

@@ -13,6 +13,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/checks.sh"
 source "$here/../lib/settings-clicks.sh"
 require_tools "xvfb, openbox, xdotool, x11-utils, imagemagick" xvfb-run Xvfb openbox xdotool xwininfo import convert
+# The application loads libjack, which opens JACK's metadata database even
+# with no server to reach.
+own_jack_files "$0" "$@"
 
 # A display of its own per case: the first without the GLX extension.
 if [ -z "${KELVO_NO_GL_CASE:-}" ]; then
