@@ -93,6 +93,7 @@ if [ "$failed" -ne 0 ] && jack_hung; then
         echo "the plug-in is not on JACK's process thread; the run is made once more on a fresh server"
         trap - EXIT
         cleanup
+        forget_jack_files
         KELVO_JACK_RETRIED=1 exec bash "$0" "$@"
     fi
 fi

@@ -153,15 +153,24 @@ on_jack_thread() {
 # /dev/shm: its JACK shares nothing with other runs or the user's, and what it
 # leaves goes with the namespace. Otherwise it runs on as it is.
 own_jack_files() {
-    if [ -n "${KELVO_OWN_JACK_FILES:-}" ] || [ "$(id -u)" -ne 0 ]; then return 0; fi
+    if [ -n "${KELVO_JACK_FILES_CHOSEN:-}" ] || [ "$(id -u)" -ne 0 ]; then return 0; fi
+    export KELVO_JACK_FILES_CHOSEN=1
     local unshare=(unshare --mount --propagation private)
     if ! "${unshare[@]}" true 2>/dev/null; then
         echo "    (no mount namespace here: JACK's files are in the machine's /dev/shm)"
         return 0
     fi
-    KELVO_OWN_JACK_FILES=1 exec "${unshare[@]}" bash -c \
+    exec "${unshare[@]}" bash -c \
         'mount -t tmpfs -o mode=1777 kelvo-jack /dev/shm || echo "    (/dev/shm not replaced)"; exec bash "$@"' \
         own_jack_files "$@"
+}
+
+# forget_jack_files: once every JACK process the script started has stopped,
+# empties the /dev/shm of the script's own (own_jack_files), so that a server
+# started again finds nothing a hung or killed one left. On the machine's
+# /dev/shm it does nothing.
+forget_jack_files() {
+    if [ "$(findmnt -n -o SOURCE --mountpoint /dev/shm | tail -1)" = kelvo-jack ]; then rm -rf /dev/shm/jack*; fi
 }
 
 # start_jack_server name log: starts a JACK server with the dummy backend
