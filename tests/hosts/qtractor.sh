@@ -160,7 +160,8 @@ done
 editor_open() { find_window "Kelvo - Track 1 — Qtractor" " 505x321+"; }
 # The window manager may place the editor partly off the screen (seen: its
 # lower third below the bottom edge), where X keeps no picture of it; it is
-# moved, as a user would, into the screen's lower right.
+# moved, as a user would, into the screen's lower right (600 x 450 from the
+# corner: the editor's 505 x 321 with openbox's frame and some room).
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, a, "x"); print a[1], a[2] }')
 editor_on_screen() {
     editor_open && [ "$window_x" -ge 0 ] && [ "$window_y" -ge 0 ] &&
