@@ -140,6 +140,9 @@ on_jack_thread() {
         END { if (jack && ours) found = 1; exit found ? 0 : 1 }' "$2"
 }
 
+# The name of the tmpfs own_jack_files mounts, by which forget_jack_files knows it.
+jack_files_source=kelvo-jack
+
 # own_jack_files "$0" "$@", at the top of a script that starts a JACK server
 # or a program that loads libjack (which opens the metadata database below
 # even when no server runs):
@@ -161,8 +164,8 @@ own_jack_files() {
         return 0
     fi
     exec "${unshare[@]}" bash -c \
-        'mount -t tmpfs -o mode=1777 kelvo-jack /dev/shm || echo "    (/dev/shm not replaced)"; exec bash "$@"' \
-        own_jack_files "$@"
+        'mount -t tmpfs -o mode=1777 "$1" /dev/shm || echo "    (/dev/shm not replaced)"; shift; exec bash "$@"' \
+        own_jack_files "$jack_files_source" "$@"
 }
 
 # forget_jack_files: once every JACK process the script started has stopped,
@@ -170,7 +173,7 @@ own_jack_files() {
 # started again finds nothing a hung or killed one left. On the machine's
 # /dev/shm it does nothing.
 forget_jack_files() {
-    if [ "$(findmnt -n -o SOURCE --mountpoint /dev/shm | tail -1)" = kelvo-jack ]; then rm -rf /dev/shm/jack*; fi
+    if [ "$(findmnt -n -o SOURCE --mountpoint /dev/shm | tail -1)" = "$jack_files_source" ]; then rm -rf /dev/shm/jack*; fi
 }
 
 # start_jack_server name log: starts a JACK server with the dummy backend
